@@ -1,0 +1,138 @@
+#include "reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_sys.h"
+
+namespace {
+
+// Reads every record of `file`, each read of the platform giving at most
+// `chunk` bytes. The last element is the final result of reader_next: "" at
+// the end of the data, "<fail>" after a read failure.
+std::vector<std::string> records(const std::string &file, int chunk,
+                                 long fail_at = -1) {
+  test_io io;
+  io.file = file;
+  io.chunk = chunk;
+  io.fail_at = fail_at;
+  sys s = test_sys(io);
+  reader r;
+  reader_init(r, s);
+  std::vector<std::string> got;
+  char line[line_size];
+  for (;;) {
+    int len = reader_next(r, line);
+    if (len <= 0) {
+      got.push_back(len < 0 ? "<fail>" : "");
+      // The end and the failure stay.
+      EXPECT_EQ(len, reader_next(r, line));
+      return got;
+    }
+    EXPECT_EQ(0, line[len]) << "a record is NUL-terminated";
+    got.push_back(std::string(line, (size_t)len));
+  }
+}
+
+struct record_case {
+  const char *what;
+  std::string file;
+  std::vector<std::string> want;
+};
+
+TEST(Reader, CutsRecordsAsTextMode) {
+  const std::string long_line = "    1 " + std::string(294, 'x') + "\n";
+  const record_case cases[] = {
+      {"empty file", "", {""}},
+      {"CR LF read as LF", "  42  text\r\n    1 b\r\n",
+       {"  42  text\n", "    1 b\n", ""}},
+      {"last line without LF", "    0 a\n    0 b", {"    0 a\n", "    0 b", ""}},
+      {"lone CR kept", "    0 a\rb\n", {"    0 a\rb\n", ""}},
+      {"CR CR LF keeps the first CR", "    0 a\r\r\n", {"    0 a\r\n", ""}},
+      {"CR as the last byte kept", "    0 a\r", {"    0 a\r", ""}},
+      {"Ctrl-Z ends the data", "    0 a\n\x1a    1 b\n", {"    0 a\n", ""}},
+      {"Ctrl-Z cuts the last line", "    0 a\n    1 b\x1a\n",
+       {"    0 a\n", "    1 b", ""}},
+      {"CR before Ctrl-Z kept", "    0 a\r\x1a\n", {"    0 a\r", ""}},
+      {"high bytes and NUL pass", std::string("    0 \x80\xff\0z\n", 11),
+       {std::string("    0 \x80\xff\0z\n", 11), ""}},
+      {"empty lines are records", "\n\n", {"\n", "\n", ""}},
+      {"300-character line gives two records", long_line,
+       {long_line.substr(0, 255), long_line.substr(255), ""}},
+      {"255 characters with LF is one record", std::string(254, 'y') + "\n",
+       {std::string(254, 'y') + "\n", ""}},
+      {"CR LF cut at the 255th character",
+       std::string(254, 'y') + "\r\nz",
+       {std::string(254, 'y') + "\n", "z", ""}},
+  };
+  // Reads of one byte, of an odd size and of the whole buffer meet CR LF
+  // pairs and record ends at every position of a read.
+  for (int chunk : {1, 7, 0}) {
+    for (const record_case &c : cases)
+      EXPECT_EQ(c.want, records(c.file, chunk))
+          << c.what << ", reads of " << chunk;
+  }
+}
+
+TEST(Reader, ReadFailureIsNotTheEnd) {
+  const std::string file = "    0 a\n    1 b\n    2 c\n";
+  // The failure comes in the middle of the second record.
+  EXPECT_EQ((std::vector<std::string>{"    0 a\n", "<fail>"}),
+            records(file, 1, 10));
+  // A CR whose next byte cannot be read is lost with the record.
+  EXPECT_EQ((std::vector<std::string>{"<fail>"}), records("    0 a\r\n", 1, 7));
+  // A failure at the first read.
+  EXPECT_EQ((std::vector<std::string>{"<fail>"}), records(file, 0, 0));
+}
+
+TEST(Reader, ReadsNoFurtherThanAsked) {
+  test_io io;
+  io.file = std::string(100000, 'x');
+  sys s = test_sys(io);
+  reader r;
+  reader_init(r, s);
+  char line[line_size];
+  EXPECT_EQ(255, reader_next(r, line));
+  EXPECT_EQ(inbuf_size, io.pos);
+}
+
+struct number_case {
+  const char *record;
+  int want;
+};
+
+TEST(QuoteNumber, ReadsLikeAtoiOn16Bits) {
+  const number_case cases[] = {
+      {"  42  text\n", 42},
+      {"0042  x", 42},
+      {"   +7 x", 7},
+      {"  -12 x", -12},
+      {"\t 9  x", 9},
+      {"- 5   x", 0},   // the blank after the sign ends the number
+      {"--5   x", 0},   // only one sign is taken
+      {"+-5   x", 0},
+      {"12abc x", 12},
+      {"     x", 0},    // no digits
+      {"\n", 0},        // LF, CR and form feed are not blanks
+      {"\r5", 0},
+      {"\f5", 0},
+      {"    123 apples", 123},  // digits run on into the text
+      {"123456789", -13035},    // wraps: 123456789 mod 65536 is 52501
+      {"32767", 32767},
+      {"32768", -32768},
+      {"-32768", -32768},
+      {"65536 x", 0},
+      {"65935 x", 399},
+      {"", 0},
+  };
+  for (const number_case &c : cases) {
+    std::string r = c.record;
+    EXPECT_EQ(c.want, quote_number(r.c_str(), (int)r.size())) << '"' << r << '"';
+  }
+  // The length bounds the reading, whatever follows in memory.
+  EXPECT_EQ(12, quote_number("123", 2));
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "run.h"
+
+#include "out.h"
+#include "reader.h"
+
+const char fn[] = "kwquotes";
+
+namespace {
+
+// Number field of a record; the text starts after it.
+const int field = 6;
+
+// Writes the message a, b, c on standard error in one write, and returns 1,
+// the exit status for every failure.
+int fail(const sys &s, const char *a, const char *b, const char *c) {
+  out e;
+  out_init(e, s, fd_stderr);
+  out_str(e, a);
+  out_str(e, b);
+  out_str(e, c);
+  out_flush(e);
+  return 1;
+}
+
+}  // namespace
+
+int run(const sys &s, int32_t ticks) {
+  int16_t n = (int16_t)(ticks % quotes);
+
+  if (s.open(s.ctx, fn) < 0)
+    return fail(s, fn, " : can't open file", "\n");
+
+  out o;
+  out_init(o, s, fd_stdout);
+  out_put(o, "\n", 1);
+
+  reader r;
+  reader_init(r, s);
+  char line[line_size];
+  for (int i = 0; i < max_records && !o.failed; i++) {
+    int len = reader_next(r, line);
+    if (len < 0)
+      return fail(s, fn, " : can't read file", "\n");
+    if (len == 0)
+      break;
+    int16_t q = quote_number(line, len);
+    if (q > n)
+      break;
+    if (q < n)
+      continue;
+    if (len >= field) {
+      out_put(o, "  ", 2);
+      out_put(o, line + field, len - field);
+    } else if (line[len - 1] == '\n') {
+      // A record too short to have a text field still keeps its line end,
+      // so that an empty line of a quotation stays a line.
+      out_put(o, "\n", 1);
+    }
+  }
+
+  out_put(o, "\n", 1);
+  if (out_flush(o) < 0)
+    return fail(s, "kwquote: stdout: ", s.why(s.ctx), "\n");
+  return 0;
+}

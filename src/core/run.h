@@ -1,0 +1,27 @@
+// One run of the quotation printer, from the tick count to the exit status.
+
+#ifndef KWQUOTE_RUN_H
+#define KWQUOTE_RUN_H
+
+#include <stdint.h>
+
+#include "sys.h"
+
+/// The quotation file, looked up in the current directory.
+extern const char fn[];
+
+/// Records read at most; the scan never goes further into the file.
+enum { max_records = 1200 };
+
+/// Quote numbers that the tick count can choose: 0 to quotes - 1.
+enum { quotes = 400 };
+
+/// Prints the quotation that `ticks` (the timer tick count since midnight)
+/// chooses: opens fn through `s`, writes an empty line, the text of every
+/// record whose number is ticks % quotes, each indented by two spaces, and
+/// an empty line to standard output. Returns the exit status: 0 after
+/// printing; 1 after writing a message to standard error when the file
+/// cannot be opened or read, or standard output cannot be written.
+int run(const sys &s, int32_t ticks);
+
+#endif

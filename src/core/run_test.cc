@@ -1,0 +1,114 @@
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_sys.h"
+
+namespace {
+
+// The quotations 0 to 2, one record each, and a greater number behind them.
+const char three[] = "    0 zero\n    1 one\n    2 two\n    3 three\n";
+
+std::string repeat(const std::string &s, int n) {
+  std::string r;
+  for (int i = 0; i < n; i++)
+    r += s;
+  return r;
+}
+
+struct run_case {
+  const char *what;
+  std::string file;
+  int32_t ticks;
+  std::string out;
+};
+
+// The end-to-end table runs the selection and framing on the real program;
+// these are the cases that need files too large for it or counts of reads
+// and writes.
+TEST(Run, ScansAtMost1200Records) {
+  const std::string zeros = repeat("    0 z\n", 1199);
+  const run_case cases[] = {
+      {"the 1200th record is read", zeros + "    5 five\n", 5, "\n  five\n\n"},
+      {"the 1201st is not", zeros + "    0 z\n    5 five\n", 5, "\n\n"},
+  };
+  for (const run_case &c : cases) {
+    test_io io;
+    io.file = c.file;
+    EXPECT_EQ(0, run(test_sys(io), c.ticks)) << c.what;
+    EXPECT_EQ(c.out, io.out) << c.what;
+    EXPECT_EQ("", io.err) << c.what;
+  }
+}
+
+TEST(Run, ChoosesByTicksModulo400) {
+  const struct {
+    int32_t ticks;
+    const char *out;
+  } cases[] = {
+      {0, "\n  zero\n\n"},
+      {400, "\n  zero\n\n"},
+      {401, "\n  one\n\n"},
+      {0x1800af, "\n\n"},  // 15: absent, and 3 is the last number
+      {802, "\n  two\n\n"},
+  };
+  for (const auto &c : cases) {
+    test_io io;
+    io.file = three;
+    EXPECT_EQ(0, run(test_sys(io), c.ticks));
+    EXPECT_EQ(c.out, io.out) << c.ticks;
+    EXPECT_EQ("kwquotes", io.opened);
+  }
+}
+
+TEST(Run, OneWriteForAQuotationAndBufferedBeyond) {
+  test_io io;
+  io.file = three;
+  io.chunk = 3;
+  EXPECT_EQ(0, run(test_sys(io), 1));
+  EXPECT_EQ(1, io.writes);
+
+  // 1200 long records overflow the output buffer many times; nothing is
+  // lost at the seams.
+  const std::string rec = "    7 " + std::string(248, 'q') + "\n";
+  test_io big;
+  big.file = repeat(rec, 1200);
+  EXPECT_EQ(0, run(test_sys(big), 7));
+  EXPECT_EQ("\n" + repeat("  " + rec.substr(6), 1200) + "\n", big.out);
+  EXPECT_GT(big.writes, 1);
+}
+
+TEST(Run, ReportsEachFailureWithStatus1) {
+  test_io missing;
+  missing.missing = true;
+  EXPECT_EQ(1, run(test_sys(missing), 0));
+  EXPECT_EQ("", missing.out);
+  EXPECT_EQ("kwquotes : can't open file\n", missing.err);
+
+  // A read failure is not the end of the data: nothing half-read is shown
+  // as a quotation.
+  test_io broken;
+  broken.file = three;
+  broken.chunk = 4;
+  broken.fail_at = 14;
+  EXPECT_EQ(1, run(test_sys(broken), 1));
+  EXPECT_EQ("", broken.out);
+  EXPECT_EQ("kwquotes : can't read file\n", broken.err);
+
+  test_io full;
+  full.file = three;
+  full.full_fd = fd_stdout;
+  EXPECT_EQ(1, run(test_sys(full), 1));
+  EXPECT_EQ("kwquote: stdout: No space left on device\n", full.err);
+
+  // Once standard output has failed, the scan stops.
+  test_io stop;
+  stop.file = repeat("    0 " + std::string(200, 'w') + "\n", 1200);
+  stop.full_fd = fd_stdout;
+  EXPECT_EQ(1, run(test_sys(stop), 0));
+  EXPECT_LT(stop.pos, 20000);
+}
+
+}  // namespace
