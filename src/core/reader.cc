@@ -1,5 +1,7 @@
 #include "reader.h"
 
+#include <stddef.h>
+
 namespace {
 
 const char cr = 0x0d;
@@ -31,8 +33,10 @@ int next_char(reader &r) {
   }
   char c = r.buf[r.pos++];
   if (c == ctrl_z) {
+    // Nothing behind it is data: drop what the buffer still holds.
     r.end = 1;
     r.ctrlz = true;
+    r.len = r.pos;
     return -1;
   }
   if (c == cr) {
@@ -51,6 +55,43 @@ int next_char(reader &r) {
   return (unsigned char)c;
 }
 
+// A machine word, to look at several bytes of plain text in one step.
+typedef size_t word;
+const int wsize = (int)sizeof(word);
+const word ones = (word)-1 / 255;  // 0x0101...01
+
+// Marks the bytes of `w` below 0x1b: control characters, and so perhaps an
+// LF, a CR or a Ctrl-Z. Zero when there are none; all other bytes pass
+// through a record unchanged.
+word controls(word w) { return (w - ones * 0x1b) & ~w & ones * 0x80; }
+
+word load(const char *p) {
+  word w;
+  __builtin_memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Returns the first byte from p up to e that is a control byte, or e. Plain
+// text is looked at two words at a time; in the word that holds a control
+// byte, the byte is found one by one, and it stops that search.
+const char *plain(const char *p, const char *e) {
+  if (e - p >= 2 * wsize) {
+    for (const char *last = e - 2 * wsize; p <= last; p += 2 * wsize) {
+      word a = controls(load(p)), b = controls(load(p + wsize));
+      if (a | b) {
+        if (!a)
+          p += wsize;
+        while ((unsigned char)*p >= 0x1b)
+          p++;
+        return p;
+      }
+    }
+  }
+  while (p < e && (unsigned char)*p >= 0x1b)
+    p++;
+  return p;
+}
+
 }  // namespace
 
 void reader_init(reader &r, const sys &s) {
@@ -61,34 +102,77 @@ void reader_init(reader &r, const sys &s) {
   r.ctrlz = false;
 }
 
-int reader_next(reader &r, char *line) {
+int reader_view(reader &r, char *line, const char **rec) {
+  const int most = line_size - 1;
+  const char *p = r.buf + r.pos;
+  const char *e = r.buf + r.len;
+  if (e - p > most)
+    e = p + most;
+  const char *q = plain(p, e);
+
+  // The usual record lies in the buffer as it stands, up to an LF or cut
+  // at its 255th character, and is handed out where it is.
+  if (q < e ? *q == lf : q - p == most) {
+    if (q < e)
+      q++;
+    r.pos = (int)(q - r.buf);
+    *rec = p;
+    return (int)(q - p);
+  }
+
+  // Any other is put together in line: one that a read of the platform
+  // cuts in two, or that holds a CR, a Ctrl-Z or another control byte.
+  *rec = line;
   int n = 0;
-  while (n < line_size - 1) {
+  for (;;) {
+    __builtin_memcpy(line + n, p, (size_t)(q - p));
+    n += (int)(q - p);
+    r.pos = (int)(q - r.buf);
+    if (n == most)
+      break;
     int c = next_char(r);
     if (c == -2)
       return -1;
     if (c == -1)
       break;
     line[n++] = (char)c;
-    if (c == lf)
+    if (c == lf || n == most)
       break;
+    p = r.buf + r.pos;
+    e = r.buf + r.len;
+    if (e - p > most - n)
+      e = p + (most - n);
+    q = plain(p, e);
   }
-  line[n] = 0;
+  return n;
+}
+
+int reader_next(reader &r, char *line) {
+  const char *rec;
+  int n = reader_view(r, line, &rec);
+  if (n > 0 && rec != line)
+    __builtin_memcpy(line, rec, (size_t)n);
+  line[n > 0 ? n : 0] = 0;
   return n;
 }
 
 int16_t quote_number(const char *line, int len) {
-  int i = 0;
-  while (i < len && (line[i] == ' ' || line[i] == '\t'))
-    i++;
+  const char *p = line, *e = line + len;
+  for (; p < e; p++) {
+    unsigned char c = (unsigned char)*p;
+    if (c != ' ' && c != '\t')
+      break;
+  }
   bool minus = false;
-  if (i < len && (line[i] == '-' || line[i] == '+'))
-    minus = line[i++] == '-';
+  if (p < e && (*p == '-' || *p == '+'))
+    minus = *p++ == '-';
   // Unsigned arithmetic wraps modulo 2^16 without overflow.
   uint16_t v = 0;
-  for (; i < len && line[i] >= '0' && line[i] <= '9'; i++)
-    v = (uint16_t)(v * 10u + (uint16_t)(line[i] - '0'));
-  if (minus)
-    v = (uint16_t)(0u - v);
-  return (int16_t)v;
+  for (; p < e; p++) {
+    unsigned d = (unsigned char)*p - (unsigned)'0';
+    if (d > 9)
+      break;
+    v = (uint16_t)(v * 10u + d);
+  }
+  return (int16_t)(minus ? 0u - v : v);
 }

@@ -8,8 +8,9 @@
 
 #include "sys.h"
 
-/// Bytes asked of the platform by one read.
-enum { inbuf_size = 512 };
+/// Bytes asked of the platform by one read: few system calls for a file of
+/// 1200 records, and little room in the 64 KiB of a DOS program.
+enum { inbuf_size = 8192 };
 
 /// Size of a record buffer: up to 255 characters and the terminating NUL.
 enum { line_size = 256 };
@@ -34,6 +35,13 @@ void reader_init(reader &r, const sys &s);
 /// data, or -1 when the platform reports a read failure; the end and the
 /// failure stick, so every later call returns the same.
 int reader_next(reader &r, char *line);
+
+/// Reads the next record like reader_next, but leaves it where it lies when
+/// it can: sets `*rec` to the record's first character, in the reader's own
+/// buffer or in `line` (line_size characters), and returns its length, 0 at
+/// the end of the data or -1 on a read failure. The record is not
+/// NUL-terminated and stays valid until the next read.
+int reader_view(reader &r, char *line, const char **rec);
 
 /// Reads a record's quote number the way the C library's atoi does on a
 /// 16-bit machine: blanks (space, tab) skipped, one optional sign, the

@@ -38,20 +38,21 @@ int run(const sys &s, int32_t ticks) {
   reader_init(r, s);
   char line[line_size];
   for (int i = 0; i < max_records && !o.failed; i++) {
-    int len = reader_next(r, line);
+    const char *rec;
+    int len = reader_view(r, line, &rec);
     if (len < 0)
       return fail(s, fn, " : can't read file", "\n");
     if (len == 0)
       break;
-    int16_t q = quote_number(line, len);
+    int16_t q = quote_number(rec, len);
     if (q > n)
       break;
     if (q < n)
       continue;
     if (len >= field) {
       out_put(o, "  ", 2);
-      out_put(o, line + field, len - field);
-    } else if (line[len - 1] == '\n') {
+      out_put(o, rec + field, len - field);
+    } else if (rec[len - 1] == '\n') {
       // A record too short to have a text field still keeps its line end,
       // so that an empty line of a quotation stays a line.
       out_put(o, "\n", 1);
