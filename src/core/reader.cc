@@ -71,20 +71,32 @@ word load(const char *p) {
   return w;
 }
 
+// Whether the first byte of a word in memory is its low byte.
+bool little_endian() {
+  const word one = 1;
+  unsigned char first;
+  __builtin_memcpy(&first, &one, 1);
+  return first == 1;
+}
+
+// Returns the first control byte in the word at p, of which controls()
+// gave `mask`. The lowest byte marked is always a real one.
+const char *first_control(const char *p, word mask) {
+  if (little_endian())
+    return p + __builtin_ctzl(mask) / 8;
+  while ((unsigned char)*p >= 0x1b)
+    p++;
+  return p;
+}
+
 // Returns the first byte from p up to e that is a control byte, or e. Plain
-// text is looked at two words at a time; in the word that holds a control
-// byte, the byte is found one by one, and it stops that search.
+// text is looked at two words at a time.
 const char *plain(const char *p, const char *e) {
   if (e - p >= 2 * wsize) {
     for (const char *last = e - 2 * wsize; p <= last; p += 2 * wsize) {
       word a = controls(load(p)), b = controls(load(p + wsize));
-      if (a | b) {
-        if (!a)
-          p += wsize;
-        while ((unsigned char)*p >= 0x1b)
-          p++;
-        return p;
-      }
+      if (a | b)
+        return a ? first_control(p, a) : first_control(p + wsize, b);
     }
   }
   while (p < e && (unsigned char)*p >= 0x1b)
@@ -157,22 +169,24 @@ int reader_next(reader &r, char *line) {
 }
 
 int16_t quote_number(const char *line, int len) {
-  const char *p = line, *e = line + len;
-  for (; p < e; p++) {
-    unsigned char c = (unsigned char)*p;
-    if (c != ' ' && c != '\t')
-      break;
+  // The number ends at the record's LF at the latest. A record without one
+  // is read from a copy that has it, so the loops need no other bound.
+  char copy[line_size + 1];
+  if (len <= 0 || line[len - 1] != lf) {
+    int k = len < 0 ? 0 : len > line_size ? line_size : len;
+    __builtin_memcpy(copy, line, (size_t)k);
+    copy[k] = lf;
+    line = copy;
   }
-  bool minus = false;
-  if (p < e && (*p == '-' || *p == '+'))
-    minus = *p++ == '-';
+  const char *p = line;
+  while (*p == ' ' || *p == '\t')
+    p++;
+  bool minus = *p == '-';
+  if (minus || *p == '+')
+    p++;
   // Unsigned arithmetic wraps modulo 2^16 without overflow.
   uint16_t v = 0;
-  for (; p < e; p++) {
-    unsigned d = (unsigned char)*p - (unsigned)'0';
-    if (d > 9)
-      break;
+  for (unsigned d; (d = (unsigned char)*p - (unsigned)'0') <= 9; p++)
     v = (uint16_t)(v * 10u + d);
-  }
   return (int16_t)(minus ? 0u - v : v);
 }
