@@ -64,6 +64,9 @@ class Runner:
             problems.append("stderr %r, want %r" % (got.stderr, stderr))
         if got.returncode != status:
             problems.append("status %d, want %d" % (got.returncode, status))
+        self.report(name, problems)
+
+    def report(self, name, problems):
         if problems:
             self.failed += 1
             print("FAIL: %s\n  %s" % (name, "\n  ".join(problems)))
@@ -116,6 +119,11 @@ def main():
                              stderr=subprocess.PIPE, timeout=30)
     r.check("standard output closed", got, None,
             b"kwquote: stdout: Bad file descriptor\n", 1)
+
+    # Starting the program costs no more than starting a C program.
+    libs = subprocess.run(["ldd", r.exe], stdout=subprocess.PIPE, text=True).stdout
+    r.report("no C++ library is loaded",
+             [line.strip() for line in libs.splitlines() if "libstdc++" in line])
 
     print("e2e: %d passed, %d failed" % (r.passed, r.failed))
     sys.exit(1 if r.failed else 0)
