@@ -12,7 +12,8 @@ needs='cmake /usr/bin/cmake
 g++ /usr/bin/g++
 libgtest-dev /usr/include/gtest/gtest.h
 python3 /usr/bin/python3
-faketime /usr/bin/faketime'
+faketime /usr/bin/faketime
+dosbox /usr/bin/dosbox'
 
 missing=$(printf '%s\n' "$needs" | while read -r pkg file; do
   [ -e "$file" ] || printf '%s ' "$pkg"

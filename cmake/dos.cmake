@@ -1,0 +1,113 @@
+# The DOS program KWQUOTE.COM, its distribution folder and its tests in
+# DOSBox. It is built, as a project of its own (cmake/dos), when the host's
+# g++ can compile and link code for DOS; otherwise this says why and adds
+# nothing but a test that fails with that reason, so that a run of the tests
+# never passes without the DOS ones.
+
+option(KWQUOTE_DOS "Build the DOS program when the host compiler can" ON)
+if(NOT KWQUOTE_DOS)
+  return()
+endif()
+
+# Tries the compiler, the linker and objcopy on a little DOS code. Sets
+# dos_reason to what failed, or to nothing.
+function(dos_probe)
+  include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/dos-flags.cmake)
+  set(dir ${CMAKE_BINARY_DIR}/dos-probe)
+  file(MAKE_DIRECTORY ${dir})
+  file(WRITE ${dir}/probe.cc [[
+#include <stdint.h>
+extern "C" int start(int32_t t) {
+  bool failed;
+  uint16_t ax = 0x4c00 | (uint16_t)(t % 400);
+  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed));
+  return failed;
+}
+]])
+  find_program(dos_cxx NAMES g++)
+  find_program(dos_ld NAMES ld)
+  find_program(dos_objcopy NAMES objcopy)
+  set(dos_reason "" PARENT_SCOPE)
+  if(NOT dos_cxx OR NOT dos_ld OR NOT dos_objcopy)
+    set(dos_reason "g++, ld or objcopy not found" PARENT_SCOPE)
+    return()
+  endif()
+  foreach(step
+      "${dos_cxx};${KWQUOTE_DOS_FLAGS};-c;probe.cc;-o;probe.o"
+      "${dos_ld};-m;elf_i386;-e;start;-Ttext=0x100;probe.o;-o;probe.elf"
+      "${dos_objcopy};-O;binary;probe.elf;probe.com")
+    execute_process(COMMAND ${step} WORKING_DIRECTORY ${dir}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+      list(GET step 0 tool)
+      get_filename_component(tool ${tool} NAME)
+      string(STRIP "${out}" out)
+      set(dos_reason "${tool} failed on DOS code: ${out}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(dos_cxx ${dos_cxx} PARENT_SCOPE)
+endfunction()
+
+dos_probe()
+if(dos_reason)
+  message(WARNING "Not building the DOS program: ${dos_reason}\n"
+    "Configure with -DKWQUOTE_DOS=OFF to leave it out.")
+  if(KWQUOTE_TESTS)
+    set(fail ${CMAKE_BINARY_DIR}/dos-probe/fail.cmake)
+    file(WRITE ${fail}
+      "message(FATAL_ERROR [==[The DOS program was not built, so its tests "
+      "cannot run: ${dos_reason}]==])\n")
+    add_test(NAME e2e_dos COMMAND ${CMAKE_COMMAND} -P ${fail})
+  endif()
+  return()
+endif()
+message(STATUS "Building the DOS program KWQUOTE.COM with ${dos_cxx} -m16")
+
+include(ExternalProject)
+set(dos_dir ${CMAKE_BINARY_DIR}/dos)
+set(dos_com ${dos_dir}/KWQUOTE.COM)
+set(dos_run ${dos_dir}/KWRUN.COM)
+ExternalProject_Add(kwquote_dos
+  SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/dos
+  BINARY_DIR ${dos_dir}
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_LIST_DIR}/toolchain-dos.cmake
+    -DCMAKE_CXX_COMPILER=${dos_cxx}
+    -DCMAKE_BUILD_TYPE=MinSizeRel
+    -DKWQUOTE_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+  # The sub-build knows its own dependencies: ask it every time.
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  BUILD_BYPRODUCTS ${dos_com} ${dos_run})
+
+# The distribution for DOS users: a folder and a zip file of it, with text
+# files in DOS's CR LF line ends.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(dist ${CMAKE_BINARY_DIR}/kwquote-dos)
+set(crlf ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/crlf.py)
+add_custom_command(
+  OUTPUT ${dist}/KWQUOTE.COM ${dist}/KWQUOTES ${dist}/README.TXT
+         ${CMAKE_BINARY_DIR}/kwquote-dos.zip
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${dist}
+  COMMAND ${CMAKE_COMMAND} -E copy ${dos_com} ${dist}/KWQUOTE.COM
+  COMMAND ${crlf} ${CMAKE_SOURCE_DIR}/data/kwquotes ${dist}/KWQUOTES
+  COMMAND ${crlf} ${CMAKE_SOURCE_DIR}/src/platform/README-dos.txt ${dist}/README.TXT
+  COMMAND ${CMAKE_COMMAND} -E chdir ${dist}
+          ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/kwquote-dos.zip --format=zip
+          KWQUOTE.COM KWQUOTES README.TXT
+  DEPENDS kwquote_dos ${dos_com} ${CMAKE_SOURCE_DIR}/data/kwquotes
+          ${CMAKE_SOURCE_DIR}/src/platform/README-dos.txt
+          ${CMAKE_CURRENT_LIST_DIR}/crlf.py
+  COMMENT "DOS distribution: ${dist} and kwquote-dos.zip"
+  VERBATIM)
+add_custom_target(dos_dist DEPENDS ${CMAKE_BINARY_DIR}/kwquote-dos.zip)
+
+if(KWQUOTE_TESTS)
+  set(e2e ${CMAKE_SOURCE_DIR}/tests/e2e_dos.py)
+  add_test(NAME e2e_dos
+    COMMAND Python3::Interpreter ${e2e} ${dos_com} ${dos_run})
+  # Once on the oldest processor that the program claims to run on.
+  add_test(NAME e2e_dos_386
+    COMMAND Python3::Interpreter ${e2e} --cputype 386 ${dos_com} ${dos_run})
+endif()
