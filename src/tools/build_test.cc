@@ -1,0 +1,214 @@
+#include "build.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "run.h"
+#include "test_sys.h"
+
+namespace {
+
+std::vector<std::string> problems_of(const build_result &r) {
+  std::vector<std::string> v;
+  for (const problem &p : r.problems)
+    v.push_back(p.name + ":" + std::to_string(p.line) + ": " + p.what);
+  return v;
+}
+
+build_result build_one(const std::string &text, bool crlf = false) {
+  return build({{"in", text}}, crlf);
+}
+
+struct build_case {
+  const char *what;
+  std::string in;
+  std::string want;
+};
+
+TEST(Build, WritesRecords) {
+  const std::string a70(70, 'a');
+  const build_case cases[] = {
+      {"a quotation and its attribution",
+       "Brevity is the soul of wit.\n-- William Shakespeare, Hamlet\n",
+       "    0 Brevity is the soul of wit.\n"
+       "    0     -- William Shakespeare, Hamlet\n"},
+      {"numbered in order; empty quotations are no quotations",
+       "%\none\n%\n%\n\n%\ntwo\n% \nthree\n%\n",
+       "    0 one\n    1 two\n    2 three\n"},
+      {"lines joined and filled", "one\ntwo\n  three\n",
+       "    0 one two three\n"},
+      {"76 columns fit", a70 + " bbbbb\n", "    0 " + a70 + " bbbbb\n"},
+      {"77 do not", a70 + " bbbbbb\n",
+       "    0 " + a70 + "\n    0 bbbbbb\n"},
+      {"the spacing of a line is kept, its ends are not",
+       "  one  two   \nthree\n", "    0 one  two three\n"},
+      {"tabs expanded to the next multiple of 8",
+       "\tx\ta\tb\nabc\td\n12345678\te\n",
+       "    0 x       a       b abc     d 12345678        e\n"},
+      {"spacing is dropped where a line is cut",
+       a70 + "     bbbbbb\n", "    0 " + a70 + "\n    0 bbbbbb\n"},
+      {"CR LF read as LF, any other CR as a blank",
+       "a\r\nb\rc\r\n%\r\nd\r\n", "    0 a b c\n    1 d\n"},
+      {"a blank line starts a paragraph",
+       "\none\n\n\ntwo\n\n-- A\n\n", "    0 one\n    0 \n    0 two\n    0     -- A\n"},
+      {"attribution marks in any spacing", "q\n\t\t--Author\n",
+       "    0 q\n    0     -- Author\n"},
+      {"an attribution goes on up to a blank line",
+       "q\n-- Author,\n   Some Book\n\nafter\n",
+       "    0 q\n    0     -- Author, Some Book\n    0 after\n"},
+      {"a long attribution is indented below its words",
+       "q\n-- " + std::string(59, 'n') + " " + std::string(9, 'm') + " x\n",
+       "    0 q\n    0     -- " + std::string(59, 'n') + " " +
+           std::string(9, 'm') + "\n    0        x\n"},
+      {"an attribution without words", "q\n--\n", "    0 q\n    0     --\n"},
+      {"Ctrl-Z at the very end is dropped", "q\n\x1a\x1a", "    0 q\n"},
+      {"the last line needs no line end", "q", "    0 q\n"},
+      {"bytes from 0x80 up count one column each",
+       std::string(75, 'a') + " \xc3\xa9", "    0 " + std::string(75, 'a') +
+           "\n    0 \xc3\xa9\n"},
+  };
+  for (const build_case &c : cases) {
+    build_result r = build_one(c.in);
+    EXPECT_EQ(c.want, r.out) << c.what;
+    EXPECT_TRUE(r.problems.empty()) << c.what << ": " << problems_of(r)[0];
+  }
+}
+
+TEST(Build, CrlfAndCounts) {
+  build_result r = build({{"a", "one\n-- A\n%\ntwo\n"}, {"b", "three"}}, true);
+  EXPECT_EQ("    0 one\r\n    0     -- A\r\n    1 two\r\n    2 three\r\n", r.out);
+  EXPECT_EQ(3, r.quotations);
+  EXPECT_EQ(4, r.records);
+}
+
+TEST(Build, AQuotationThatCannotFitIsLeftOutAndReported) {
+  const std::string w77(77, 'w');
+  build_result r = build(
+      {{"a", "fine\n%\nfirst line\nsecond " + w77 + " and " + w77 + "\n%\nnext\n"},
+       {"b", "q\n-- " + std::string(70, 'n') + "\n%\nok\n%\nz\x1a!\n"}},
+      false);
+  EXPECT_EQ("    0 fine\n    1 next\n    2 ok\n", r.out);
+  const std::vector<std::string> want = {
+      "a:4: word of 77 characters does not fit in a line of 76 columns; the "
+      "quotation is left out",
+      "a:4: word of 77 characters does not fit in a line of 76 columns; the "
+      "quotation is left out",
+      "b:2: word of 70 characters does not fit in a line of 69 columns; the "
+      "quotation is left out",
+      "b:6: Ctrl-Z in column 2 would end the quotation file there; the "
+      "quotation is left out",
+  };
+  EXPECT_EQ(want, problems_of(r));
+}
+
+// `count` quotations of `lines` input lines, each line a word of 40
+// characters, which no other word can join in a record.
+std::string quotations(int count, int lines) {
+  std::string s;
+  for (int i = 0; i < count; i++) {
+    for (int l = 0; l < lines; l++)
+      s += std::string(40, (char)('a' + l)) + "\n";
+    s += "%\n";
+  }
+  return s;
+}
+
+TEST(Build, AtMost400Quotations) {
+  build_result r = build_one(quotations(400, 1));
+  EXPECT_TRUE(r.problems.empty());
+  EXPECT_EQ(400, r.quotations);
+
+  r = build_one(quotations(400, 1) + "one too many\n");
+  EXPECT_EQ(std::vector<std::string>{"in:801: quotation does not fit: a "
+                                     "quotation file holds 400 quotations at "
+                                     "most; it is left out"},
+            problems_of(r));
+  EXPECT_EQ(400, r.quotations);
+  EXPECT_EQ(build_one(quotations(400, 1)).out, r.out);
+
+  r = build_one(quotations(403, 1));
+  EXPECT_EQ(std::vector<std::string>{"in:801: quotation does not fit: a "
+                                     "quotation file holds 400 quotations at "
+                                     "most; it and the 2 quotations after it "
+                                     "are left out"},
+            problems_of(r));
+}
+
+TEST(Build, AtMost1200Records) {
+  build_result r = build_one(quotations(300, 4));
+  EXPECT_TRUE(r.problems.empty());
+  EXPECT_EQ(1200, r.records);
+
+  // The quotation that would pass the limit, and every one after it, even
+  // one that would still fit.
+  r = build_one(quotations(299, 4) + quotations(1, 5) + quotations(1, 1));
+  EXPECT_EQ(std::vector<std::string>{"in:1496: quotation of 5 records does not "
+                                     "fit: 4 of the 1200 records are left; it "
+                                     "and the 1 quotation after it are left "
+                                     "out"},
+            problems_of(r));
+  EXPECT_EQ(299, r.quotations);
+  EXPECT_EQ(1196, r.records);
+}
+
+// Whatever the input, the output holds no error for the checker: quotations
+// that need wrapping, tabs, CR LF, blank lines and attributions, numbered
+// up to the limits.
+TEST(Build, OutputAlwaysPassesTheCheck) {
+  std::mt19937 rng(4);
+  auto pick = [&](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+  };
+  for (int round = 0; round < 30; round++) {
+    std::string in;
+    const char *eol = pick(0, 1) ? "\r\n" : "\n";
+    int count = pick(1, 450);
+    for (int q = 0; q < count; q++) {
+      int lines = pick(1, 6);
+      for (int l = 0; l < lines; l++) {
+        if (pick(0, 9) == 0)
+          in += pick(0, 1) ? "\t" : "   ";
+        if (l > 0 && pick(0, 9) == 0)
+          in += pick(0, 1) ? "-- " : "--";
+        int words = pick(0, 25);
+        for (int w = 0; w < words; w++) {
+          in += std::string(pick(1, 3) == 1 ? pick(1, 76) : pick(1, 9),
+                            (char)('a' + pick(0, 25)));
+          const char *gaps[] = {" ", " ", " ", "  ", "\t", " \t ", "\r"};
+          in += gaps[pick(0, 6)];
+        }
+        in += eol;
+        if (pick(0, 15) == 0)
+          in += eol;
+      }
+      in += std::string("%") + eol;
+    }
+    build_result r = build_one(in, pick(0, 1));
+
+    test_io io;
+    io.file = r.out;
+    summary sum;
+    report rep = {[](void *, const finding &f) {
+                    ADD_FAILURE() << f.line << ": " << f.text;
+                  },
+                  nullptr};
+    if (r.quotations < quotes) {
+      // Numbers without a quotation are warnings; the rest are errors.
+      rep.put = [](void *, const finding &f) {
+        if (f.sev == sev_error)
+          ADD_FAILURE() << f.line << ": " << f.text;
+      };
+    }
+    ASSERT_EQ(check_done, check(test_sys(io), "kwquotes", rep, sum));
+    EXPECT_EQ(0, sum.errors);
+    EXPECT_EQ(r.quotations, sum.quotations);
+    EXPECT_EQ(r.records, sum.records);
+    EXPECT_LE(r.records, (int)max_records);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// kwquote-check: tells why a quotation of a "kwquotes" file would never
+// print, print wrong, or print in a way that is probably not meant.
+
+#include <errno.h>
+#include <getopt.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "check.h"
+#include "input.h"
+#include "run.h"
+
+namespace {
+
+const char prog[] = "kwquote-check";
+
+// Exit statuses.
+const int status_clean = 0;   // no errors
+const int status_errors = 1;  // errors found
+const int status_trouble = 2; // a file could not be read, or bad usage
+
+const char usage[] =
+    "usage: kwquote-check [-hq] [FILE...]\n"
+    "Checks quotation files (\"kwquotes\" when none is named; - for standard\n"
+    "input) and reports every problem as FILE:LINE: error|warning: ...\n"
+    "  -h, --help   print this help and exit\n"
+    "  -q, --quiet  print errors only: no warnings, no summary\n"
+    "Exit status: 0 no errors, 1 errors, 2 a file could not be read.\n";
+
+// Gives up on standard output, which cannot be written.
+[[noreturn]] void stdout_failed(int error) {
+  fprintf(stderr, "%s: stdout: %s\n", prog, strerror(error));
+  exit(status_trouble);
+}
+
+void print(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void print(const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  int k = vprintf(fmt, ap);
+  va_end(ap);
+  if (k < 0)
+    stdout_failed(errno);
+}
+
+struct sink {
+  const char *name;
+  bool quiet;
+};
+
+void put(void *ctx, const finding &f) {
+  const sink &k = *static_cast<const sink *>(ctx);
+  if (k.quiet && f.sev != sev_error)
+    return;
+  print("%s:%ld: %s: %s\n", k.name, (long)f.line,
+        f.sev == sev_error ? "error" : "warning", f.text);
+}
+
+const char *plural(long n) { return n == 1 ? "" : "s"; }
+
+// Checks one file. Returns its exit status.
+int check_file(const sys &s, const input &in, const char *arg, bool quiet) {
+  sink k = {input_name(arg), quiet};
+  report r = {put, &k};
+  summary sum;
+  int got = check(s, arg, r, sum);
+  if (got != check_done) {
+    fprintf(stderr, "%s: %s: %s%s\n", prog, k.name,
+            got == check_cant_read ? "can't read: " : "", input_why(in));
+    return status_trouble;
+  }
+  if (!quiet)
+    print("%s: %ld quotation%s in %ld record%s; %ld error%s, %ld warning%s\n",
+          k.name, (long)sum.quotations, plural(sum.quotations),
+          (long)sum.records, plural(sum.records), (long)sum.errors,
+          plural(sum.errors), (long)sum.warnings, plural(sum.warnings));
+  return sum.errors ? status_errors : status_clean;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  static const option longs[] = {
+      {"help", no_argument, nullptr, 'h'},
+      {"quiet", no_argument, nullptr, 'q'},
+      {nullptr, 0, nullptr, 0},
+  };
+  bool quiet = false;
+  opterr = 0;
+  for (int c; (c = getopt_long(argc, argv, "hq", longs, nullptr)) != -1;) {
+    if (c == 'h') {
+      print("%s", usage);
+      if (fflush(stdout) != 0)
+        stdout_failed(errno);
+      return status_clean;
+    }
+    if (c == 'q') {
+      quiet = true;
+      continue;
+    }
+    // Unknown long options leave optopt at 0; a known one with a value
+    // it does not take leaves its letter.
+    if (optopt == 0)
+      fprintf(stderr, "%s: unknown option %s\n", prog, argv[optind - 1]);
+    else if (optopt != 'h' && optopt != 'q')
+      fprintf(stderr, "%s: unknown option -%c\n", prog, optopt);
+    else
+      fprintf(stderr, "%s: bad option %s\n", prog, argv[optind - 1]);
+    fputs(usage, stderr);
+    return status_trouble;
+  }
+
+  input in;
+  sys s = input_sys(in);
+  int status = status_clean;
+  if (optind == argc) {
+    status = check_file(s, in, fn, quiet);
+  } else {
+    for (int i = optind; i < argc; i++) {
+      int st = check_file(s, in, argv[i], quiet);
+      if (st > status)
+        status = st;
+    }
+  }
+  if (fflush(stdout) != 0 || ferror(stdout))
+    stdout_failed(errno ? errno : EIO);
+  if (fclose(stdout) != 0)
+    stdout_failed(errno);
+  return status;
+}

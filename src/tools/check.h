@@ -1,0 +1,60 @@
+// The checks of kwquote-check: reads a quotation file with the printer's own
+// reader and names every place where a quotation would never print, print
+// wrong, or print in a way that is probably not meant.
+//
+// Like the core, it never calls the operating system: the file comes through
+// a sys, and the findings go to a report.
+
+#ifndef KWQUOTE_CHECK_H
+#define KWQUOTE_CHECK_H
+
+#include <stdint.h>
+
+#include "sys.h"
+
+/// How bad a finding is.
+enum severity {
+  sev_error,    // a quotation never prints, or prints wrong
+  sev_warning,  // it prints, but probably not as meant
+};
+
+/// One finding about a line of the file.
+struct finding {
+  int32_t line;      // line of the file, from 1
+  severity sev;
+  const char *text;  // what is wrong, a sentence without a line end
+};
+
+/// Receives the findings of a check, one at a time.
+struct report {
+  /// Called once for every finding; `f.text` lives only for the call.
+  void (*put)(void *ctx, const finding &f);
+
+  /// Passed to put.
+  void *ctx;
+};
+
+/// The counts of one checked file.
+struct summary {
+  int32_t quotations;  // quote numbers of 0 to 399 that print something
+  int32_t records;     // records in the file, read or not
+  int32_t errors;
+  int32_t warnings;
+};
+
+/// Results of check.
+enum {
+  check_done = 0,        // the whole file was read
+  check_cant_open = -1,  // the open failed; nothing was reported
+  check_cant_read = -2,  // a read failed part-way
+};
+
+/// Opens `name` through `s` and reads it to its end the way the printer
+/// reads it, record by record, passing every finding to `r` and counting it
+/// in `sum`. Findings come in the order of the file, and those about quote
+/// numbers that no record carries come last. Returns check_done,
+/// check_cant_open, or check_cant_read once the findings up to the failure
+/// have been reported.
+int check(const sys &s, const char *name, const report &r, summary &sum);
+
+#endif

@@ -1,0 +1,193 @@
+#include "check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reader.h"
+#include "run.h"
+#include "test_sys.h"
+
+namespace {
+
+// The findings of a check, each as "LINE: error: text", and its result.
+struct checked {
+  int result;
+  summary sum;
+  std::vector<std::string> findings;
+};
+
+void collect(void *ctx, const finding &f) {
+  static_cast<std::vector<std::string> *>(ctx)->push_back(
+      std::to_string(f.line) + (f.sev == sev_error ? ": error: " : ": warning: ") +
+      f.text);
+}
+
+checked run_check(test_io &io) {
+  checked c;
+  report r = {collect, &c.findings};
+  c.result = check(test_sys(io), "kwquotes", r, c.sum);
+  return c;
+}
+
+checked run_check(const std::string &file, int chunk = 0) {
+  test_io io;
+  io.file = file;
+  io.chunk = chunk;
+  return run_check(io);
+}
+
+// Every quote number from 0 to 399 in order, one record each.
+std::string full(int from = 0) {
+  std::string s;
+  for (int n = from; n < quotes; n++) {
+    char rec[32];
+    snprintf(rec, sizeof rec, "%5d q\n", n);
+    s += rec;
+  }
+  return s;
+}
+
+TEST(Check, OpenFailureReportsNothing) {
+  test_io io;
+  io.missing = true;
+  checked c = run_check(io);
+  EXPECT_EQ(check_cant_open, c.result);
+  EXPECT_TRUE(c.findings.empty());
+  EXPECT_EQ("kwquotes", io.opened);
+}
+
+TEST(Check, ReadFailureAfterTheFindingsSoFar) {
+  test_io io;
+  io.file = "    0 a\n    5 b\n    1 c\n" + full(6);
+  io.chunk = 8;
+  io.fail_at = 30;
+  checked c = run_check(io);
+  EXPECT_EQ(check_cant_read, c.result);
+  ASSERT_EQ(1u, c.findings.size());
+  EXPECT_EQ("3: error: quote 1 stands behind quote 5 (line 2): never printed",
+            c.findings[0]);
+}
+
+TEST(Check, AFileWithEveryNumberOnceIsClean) {
+  checked c = run_check(full());
+  EXPECT_EQ(check_done, c.result);
+  EXPECT_TRUE(c.findings.empty()) << c.findings[0];
+  EXPECT_EQ(400, c.sum.quotations);
+  EXPECT_EQ(400, c.sum.records);
+  EXPECT_EQ(0, c.sum.errors);
+  EXPECT_EQ(0, c.sum.warnings);
+}
+
+// However the platform cuts the file into reads, the findings stay the same:
+// CR LF line ends, a line cut in records, a Ctrl-Z with bytes behind it that
+// reach past the reader's buffer.
+TEST(Check, ReadsOfAnySizeGiveTheSameFindings) {
+  std::string file = "    0 a\r\n    1 " + std::string(300, 'x') + "\r\n" +
+                     full(2).substr(0, 24) + "    9 cut\x1a" +
+                     std::string(inbuf_size + 100, 'y');
+  checked whole = run_check(file);
+  ASSERT_EQ(check_done, whole.result);
+  const std::vector<std::string> want = {
+      "2: error: line of 307 characters, more than 255 counting its line end: "
+      "it is read as 2 records, cut after every 255th character",
+      "6: error: Ctrl-Z in column 10 ends the data: the 8292 bytes behind it "
+      "are never read",
+  };
+  ASSERT_GE(whole.findings.size(), want.size());
+  EXPECT_EQ(want, std::vector<std::string>(whole.findings.begin(),
+                                           whole.findings.begin() + 2));
+  for (int chunk : {1, 2, 7, 255, 256, inbuf_size - 1}) {
+    checked c = run_check(file, chunk);
+    EXPECT_EQ(check_done, c.result);
+    EXPECT_EQ(whole.findings, c.findings) << "reads of " << chunk;
+  }
+}
+
+TEST(Check, CtrlZAsTheLastByteIsNoFinding) {
+  checked c = run_check(full() + "\x1a");
+  EXPECT_TRUE(c.findings.empty()) << c.findings[0];
+  c = run_check(full() + "\x1a\x1a");
+  ASSERT_EQ(1u, c.findings.size());
+  EXPECT_EQ("401: error: Ctrl-Z in column 1 ends the data: the 1 byte behind "
+            "it is never read",
+            c.findings[0]);
+}
+
+TEST(Check, MissingNumbersComeLastInRunsAtTheirPlace) {
+  checked c = run_check("    1 a\n    4 b\n  398 c\n");
+  const std::vector<std::string> want = {
+      "1: warning: no record carries quote number 0: when it is chosen, only "
+      "the two empty lines print",
+      "2: warning: no record carries quote numbers 2 to 3: when one of them is "
+      "chosen, only the two empty lines print",
+      "3: warning: no record carries quote numbers 5 to 397: when one of them "
+      "is chosen, only the two empty lines print",
+      "3: warning: no record carries quote number 399: when it is chosen, only "
+      "the two empty lines print",
+  };
+  EXPECT_EQ(want, c.findings);
+  EXPECT_EQ(3, c.sum.quotations);
+  EXPECT_EQ(4, c.sum.warnings);
+
+  c = run_check("");
+  EXPECT_EQ(std::vector<std::string>{"1: warning: no record carries quote "
+                                     "numbers 0 to 399: when one of them is "
+                                     "chosen, only the two empty lines print"},
+            c.findings);
+  EXPECT_EQ(0, c.sum.records);
+}
+
+// The counts agree with the printer itself: a quotation counts when the
+// printer, run for its number, prints more than the two empty lines.
+TEST(Check, QuotationsAreWhatThePrinterPrints) {
+  std::string beyond;
+  for (int i = 0; i < max_records; i++)
+    beyond += "    0 z\n";
+  const std::string files[] = {
+      "    0 a\n    2 b\n    1 c\n    3 d\n",
+      "    0 a\n  400 x\n    1 b\n",
+      "   -1 x\n    1 a\n65537 b\n    2 c\n",
+      "    0 " + std::string(300, '5') + "\n    1 a\n",
+      "    3 a\n   3\n    3\n   2 b\n",
+      beyond + "    1 never\n",
+      "    5 a\x1a    6 b\n",
+      "\n    0 a\n",
+  };
+  for (const std::string &file : files) {
+    checked c = run_check(file);
+    int printing = 0;
+    for (int n = 0; n < quotes; n++) {
+      test_io io;
+      io.file = file;
+      ASSERT_EQ(0, run(test_sys(io), n));
+      printing += io.out != "\n\n";
+    }
+    EXPECT_EQ(printing, c.sum.quotations) << file.substr(0, 40);
+    EXPECT_EQ(c.sum.errors + c.sum.warnings, (int)c.findings.size());
+  }
+}
+
+TEST(Check, OneFindingForEachRecordAtMost) {
+  // An empty line behind greater numbers is short and out of order, and its
+  // number field is wrong: only the number is reported.
+  checked c = run_check(full().substr(0, 32) + "\n" + full(4));
+  ASSERT_EQ(1u, c.findings.size());
+  EXPECT_EQ("5: error: empty line: read as a line of quote 0", c.findings[0]);
+}
+
+TEST(Check, RecordsBeyondTheLimitAreCountedAndReportedOnce) {
+  std::string file = full();
+  for (int i = quotes; i < max_records + 5; i++)
+    file += "  399 more\n";
+  checked c = run_check(file);
+  ASSERT_EQ(1u, c.findings.size());
+  EXPECT_EQ("1201: error: record 1201 and every record after it are never "
+            "read: the printer reads 1200 records at most",
+            c.findings[0]);
+  EXPECT_EQ(max_records + 5, c.sum.records);
+  EXPECT_EQ(400, c.sum.quotations);
+}
+
+}  // namespace
