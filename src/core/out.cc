@@ -1,5 +1,7 @@
 #include "out.h"
 
+#include <stddef.h>
+
 void out_init(out &o, const sys &s, int fd) {
   o.s = &s;
   o.fd = fd;
@@ -13,8 +15,7 @@ void out_put(out &o, const char *p, int size) {
       return;
     int room = outbuf_size - o.len;
     int k = size < room ? size : room;
-    for (int j = 0; j < k; j++)
-      o.buf[o.len + j] = p[j];
+    __builtin_memcpy(o.buf + o.len, p, (size_t)k);
     o.len += k;
     p += k;
     size -= k;

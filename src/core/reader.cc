@@ -132,29 +132,23 @@ int reader_view(reader &r, char *line, const char **rec) {
     return (int)(q - p);
   }
 
-  // Any other is put together in line: one that a read of the platform
-  // cuts in two, or that holds a CR, a Ctrl-Z or another control byte.
+  // Any other is put together in line: its plain start as it lies, the
+  // rest one character at a time. That is a record that holds a CR, a
+  // Ctrl-Z or another control byte, or that a read of the platform cuts in
+  // two. A CR LF line end costs one step.
   *rec = line;
-  int n = 0;
-  for (;;) {
-    __builtin_memcpy(line + n, p, (size_t)(q - p));
-    n += (int)(q - p);
-    r.pos = (int)(q - r.buf);
-    if (n == most)
-      break;
+  int n = (int)(q - p);
+  __builtin_memcpy(line, p, (size_t)n);
+  r.pos = (int)(q - r.buf);
+  while (n < most) {
     int c = next_char(r);
     if (c == -2)
       return -1;
     if (c == -1)
       break;
     line[n++] = (char)c;
-    if (c == lf || n == most)
+    if (c == lf)
       break;
-    p = r.buf + r.pos;
-    e = r.buf + r.len;
-    if (e - p > most - n)
-      e = p + (most - n);
-    q = plain(p, e);
   }
   return n;
 }
