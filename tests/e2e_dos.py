@@ -115,7 +115,7 @@ def dos_cases():
 
     yield Case("standard output open for reading only",
                kwrun(1, flags="-r"), b"",
-               dos(b"kwquote: stdout: access denied\n"), 1, file=b"    1 one\n")
+               dos(b"kwquote: stdout: write error\n"), 1, file=b"    1 one\n")
 
     # More than the core's 1024-byte output buffer and many times the
     # translation's pieces, with line ends on every boundary in turn.

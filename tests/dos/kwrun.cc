@@ -17,7 +17,7 @@
 
 #include <stdint.h>
 
-#include "int21-dos.h"
+#include "int21.h"
 
 // The program segment prefix, at offset 0 of the segment (see dos.ld).
 extern char psp[];

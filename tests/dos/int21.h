@@ -1,8 +1,7 @@
-// The DOS function call, INT 21h, for the DOS platform layer and the DOS
-// test helper.
+// The DOS function call, INT 21h, for the DOS test helper.
 
-#ifndef KWQUOTE_INT21_DOS_H
-#define KWQUOTE_INT21_DOS_H
+#ifndef KWQUOTE_INT21_H
+#define KWQUOTE_INT21_H
 
 #include <stdint.h>
 
