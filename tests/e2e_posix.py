@@ -3,6 +3,9 @@
 faketime, and then the cases that only a POSIX system can set up.
 
 usage: e2e_posix.py PATH-TO-KWQUOTE
+
+In a build with the sanitizers, KWQUOTE_SANITIZER_RUNTIME names their
+runtime library, which must be loaded before faketime's.
 """
 
 import os
@@ -13,6 +16,7 @@ import tempfile
 
 import cases
 
+RUNTIME = os.environ.get("KWQUOTE_SANITIZER_RUNTIME")
 TICKS_PER_DAY = 1573040
 MS_PER_DAY = 86400000
 
@@ -39,23 +43,30 @@ class Runner:
         self.exe = os.path.abspath(exe)
         self.passed = self.failed = 0
 
-    def run(self, when, file, args=(), stdout=subprocess.PIPE, setup=None):
+    def run(self, when, file, args=(), stdout=subprocess.PIPE, setup=None,
+            preload=(), env=None, wrap=()):
         """Runs kwquote at the time `when` in a new directory holding
-        `file` as "kwquotes" (none when file is None)."""
+        `file` as "kwquotes" (none when file is None). `setup` is called
+        with the directory first; `preload` names libraries to load into the
+        program, `env` more variables, and `wrap` a command to run it
+        under."""
         with tempfile.TemporaryDirectory() as d:
             if file is not None:
                 with open(os.path.join(d, "kwquotes"), "wb") as f:
                     f.write(file)
             if setup:
                 setup(d)
-            env = dict(os.environ, TZ="UTC")
+            full = dict(os.environ, TZ="UTC", **(env or {}))
+            libs = ([RUNTIME] if RUNTIME else []) + list(preload)
+            if libs:
+                full["LD_PRELOAD"] = ":".join(libs)
             return subprocess.run(
-                ["faketime", "-f", when, self.exe, *args], cwd=d, env=env,
-                stdout=stdout, stderr=subprocess.PIPE, timeout=30)
+                [*wrap, "faketime", "-f", when, self.exe, *args], cwd=d,
+                env=full, stdout=stdout, stderr=subprocess.PIPE, timeout=30)
 
     def check(self, name, got, stdout, stderr, status):
         problems = []
-        if got.stdout is not None and got.stdout != stdout:
+        if stdout is not None and got.stdout != stdout:
             problems.append("stdout %r, want %r" % (got.stdout[:300], stdout[:300]))
         if callable(stderr):
             if not stderr(got.stderr):
@@ -120,10 +131,13 @@ def main():
     r.check("standard output closed", got, None,
             b"kwquote: stdout: Bad file descriptor\n", 1)
 
-    # Starting the program costs no more than starting a C program.
-    libs = subprocess.run(["ldd", r.exe], stdout=subprocess.PIPE, text=True).stdout
-    r.report("no C++ library is loaded",
-             [line.strip() for line in libs.splitlines() if "libstdc++" in line])
+    # Starting the program costs no more than starting a C program. (The
+    # sanitizers' runtime brings its own libraries.)
+    if not RUNTIME:
+        libs = subprocess.run(["ldd", r.exe], stdout=subprocess.PIPE,
+                              text=True).stdout
+        r.report("no C++ library is loaded",
+                 [line.strip() for line in libs.splitlines() if "libstdc++" in line])
 
     print("e2e: %d passed, %d failed" % (r.passed, r.failed))
     sys.exit(1 if r.failed else 0)

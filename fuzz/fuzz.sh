@@ -1,0 +1,23 @@
+#!/bin/sh
+# Runs one fuzz target for a while and prints what it did: executions and
+# coverage. Fails on any finding; the input that caused it is kept in the
+# current directory as crash-* (or leak-*, timeout-*).
+#
+# usage: fuzz.sh TARGET SEED-DIR SECONDS
+set -eu
+target=$1 seeds=$2 seconds=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+log=$work/log
+status=0
+"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 "$work" "$seeds" >"$log" 2>&1 || status=$?
+grep -E '^(==|SUMMARY|[A-Za-z].*(ERROR|error|Assertion))' "$log" | head -20 || true
+execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+cov=$(grep -E '^#[0-9]+' "$log" | tail -1 | sed -n 's/.*cov: \([0-9]*\).*ft: \([0-9]*\).*/\1 edges, \2 features/p')
+echo "$(basename "$target"): $execs executions in $seconds s, coverage: $cov, corpus: $(ls "$work" | wc -l) inputs"
+if [ "$status" -ne 0 ]; then
+  tail -40 "$log"
+  echo "$(basename "$target"): FAILED (status $status)"
+fi
+exit "$status"

@@ -1,0 +1,56 @@
+// A library to preload into a program under test. It counts the bytes that
+// the program reads with read(2) and can make those reads fail part-way:
+//
+//   KWQUOTE_SHIM_FAIL_AFTER=N  a read that would pass the Nth byte fails
+//                              with EIO, and so does every later one
+//   KWQUOTE_SHIM_LOG=FILE      the number of bytes read is added there as
+//                              a line at the end of the program (a wrapper
+//                              such as faketime adds a line of its own)
+//
+// Only the program's own calls of read() come here; the C library reads its
+// own files through calls of its own.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+long long total = 0;
+
+long long fail_after() {
+  const char *v = getenv("KWQUOTE_SHIM_FAIL_AFTER");
+  return v ? atoll(v) : -1;
+}
+
+__attribute__((destructor)) void report() {
+  const char *log = getenv("KWQUOTE_SHIM_LOG");
+  if (!log)
+    return;
+  char line[32];
+  int len = snprintf(line, sizeof line, "%lld\n", total);
+  int fd = open(log, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd >= 0) {
+    // A line that does not get there shows as a count missing.
+    ssize_t put = write(fd, line, (size_t)len);
+    (void)put;
+    close(fd);
+  }
+}
+
+}  // namespace
+
+extern "C" ssize_t read(int fd, void *buf, size_t count) {
+  static const long long limit = fail_after();
+  if (fd > 2 && limit >= 0 && total + (long long)count > limit) {
+    errno = EIO;
+    return -1;
+  }
+  ssize_t got = syscall(SYS_read, fd, buf, count);
+  if (got > 0 && fd > 2)
+    total += got;
+  return got;
+}
