@@ -75,6 +75,9 @@ ExternalProject_Add(kwquote_dos
     -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_LIST_DIR}/toolchain-dos.cmake
     -DCMAKE_CXX_COMPILER=${dos_cxx}
     -DCMAKE_BUILD_TYPE=MinSizeRel
+    # Nothing from the environment's CXXFLAGS: only the DOS flags.
+    -DCMAKE_CXX_FLAGS=
+    -DCMAKE_ASM_FLAGS=
     -DKWQUOTE_SOURCE_DIR=${CMAKE_SOURCE_DIR}
   # The sub-build knows its own dependencies: ask it every time.
   BUILD_ALWAYS ON
@@ -106,7 +109,8 @@ add_custom_target(dos_dist DEPENDS ${CMAKE_BINARY_DIR}/kwquote-dos.zip)
 if(KWQUOTE_TESTS)
   set(e2e ${CMAKE_SOURCE_DIR}/tests/e2e_dos.py)
   add_test(NAME e2e_dos
-    COMMAND Python3::Interpreter ${e2e} ${dos_com} ${dos_run})
+    COMMAND Python3::Interpreter ${e2e} --collection ${CMAKE_SOURCE_DIR}/data/kwquotes
+            ${dos_com} ${dos_run})
   # Once on the oldest processor that the program claims to run on.
   add_test(NAME e2e_dos_386
     COMMAND Python3::Interpreter ${e2e} --cputype 386 ${dos_com} ${dos_run})

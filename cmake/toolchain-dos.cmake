@@ -1,4 +1,4 @@
-# Cross-compiling for DOS with the host's g++: see dos-flags.cmake. The
+# Cross-compiling for DOS with the host's g++ (flags: dos-flags.cmake). The
 # objects are linked with ld directly, by the linker script given with
 # LINK_OPTIONS, into an ELF file from which objcopy takes the .COM image.
 
@@ -12,11 +12,11 @@ set(CMAKE_ASM_COMPILER ${CMAKE_CXX_COMPILER})
 # There is nothing to link a test program against.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-include(${CMAKE_CURRENT_LIST_DIR}/dos-flags.cmake)
-string(JOIN " " CMAKE_CXX_FLAGS_INIT ${KWQUOTE_DOS_FLAGS})
-set(CMAKE_ASM_FLAGS_INIT "-m16")
+# The DOS flags are the project's compile options (cmake/dos), where no
+# CXXFLAGS of the environment and no build type can add to them.
 foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
   set(CMAKE_CXX_FLAGS_${config}_INIT "")
+  set(CMAKE_ASM_FLAGS_${config}_INIT "")
 endforeach()
 
 # g++ would link with -pie; ld alone does what the linker script says.

@@ -3,12 +3,14 @@
 DOS has, all in one DOSBox session, and compares what the program wrote
 there byte for byte.
 
-usage: e2e_dos.py [--cputype 386] KWQUOTE.COM KWRUN.COM
+usage: e2e_dos.py [--cputype 386] [--collection FILE] KWQUOTE.COM KWRUN.COM
 
 Each case gets a directory on the emulated drive C: with its "kwquotes".
 The test helper KWRUN.COM (tests/dos/kwrun.cc) runs the program there with
 the case's tick count held in the BIOS data area and its standard output,
 standard error and exit status caught in OUT.TXT, ERR.TXT and ST.TXT.
+With --collection, the shipped quotation file runs too, in the CR LF form
+in which the DOS distribution has it.
 """
 
 import argparse
@@ -70,10 +72,13 @@ class Case:
     it there, and what it must leave behind."""
 
     def __init__(self, name, commands, stdout, stderr=b"", status=0, file=None,
-                 setup=None):
+                 setup=None, like=None):
         self.name, self.commands = name, commands
         self.stdout, self.stderr, self.status = stdout, stderr, status
         self.file, self.setup = file, setup
+        # A case whose standard output this one's must equal, when stdout
+        # is not given.
+        self.like = like
 
 
 def kwrun(tick, args=(), flags=""):
@@ -133,6 +138,19 @@ def dos_cases():
                dos(b"\n  the same\n\n"), None, file=every)
 
 
+def collection_cases(path):
+    """The shipped collection, as LF and as CR LF: the same quotation for
+    the same tick, and more than the empty lines alone."""
+    with open(path, "rb") as f:
+        lf = f.read()
+    crlf = lf.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+    for tick in (0, 137, 399, 0x1800AF):
+        plain = Case("the collection, tick %#x" % tick, kwrun(tick), None, file=lf)
+        yield plain
+        yield Case("the collection with CR LF, tick %#x" % tick, kwrun(tick),
+                   None, file=crlf, like=plain)
+
+
 def read(d, name):
     """A file that the DOS side wrote, or None."""
     for entry in os.listdir(d):
@@ -150,7 +168,12 @@ def check(c, d):
     st = st.strip().decode("ascii", "replace")
     if st != str(c.status):
         problems.append("status %s, want %d" % (st, c.status))
-    if out != c.stdout:
+    if c.like:
+        like = read(c.like.dir, "OUT.TXT")
+        if out != like or len(out or b"") <= 4:
+            problems.append("stdout %r, want the same as %r, a quotation"
+                            % (out and out[:300], like and like[:300]))
+    elif c.stdout is not None and out != c.stdout:
         problems.append("stdout %r, want %r" % (out and out[:300], c.stdout[:300]))
     if c.stderr is not None:
         want = c.stderr if isinstance(c.stderr, tuple) else (c.stderr,)
@@ -162,6 +185,7 @@ def check(c, d):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--cputype", default="auto")
+    ap.add_argument("--collection")
     ap.add_argument("com")
     ap.add_argument("kwrun")
     a = ap.parse_args()
@@ -169,6 +193,8 @@ def main():
     if not shutil.which("dosbox"):
         sys.exit("e2e_dos: dosbox is missing: install the Debian package dosbox")
     all_cases = list(table_cases()) + list(dos_cases())
+    if a.collection:
+        all_cases += list(collection_cases(a.collection))
 
     with tempfile.TemporaryDirectory() as tmp:
         drive = os.path.join(tmp, "c")
@@ -181,12 +207,13 @@ def main():
         batch = ["@ECHO OFF"]
         for i, c in enumerate(all_cases):
             d = "C%03d" % i
-            os.mkdir(os.path.join(drive, d))
+            c.dir = os.path.join(drive, d)
+            os.mkdir(c.dir)
             if c.file is not None:
-                with open(os.path.join(drive, d, "KWQUOTES"), "wb") as f:
+                with open(os.path.join(c.dir, "KWQUOTES"), "wb") as f:
                     f.write(c.file)
             if c.setup:
-                c.setup(os.path.join(drive, d))
+                c.setup(c.dir)
             batch += ["CD \\" + d, *c.commands, "CD \\"]
         batch.append("ECHO done> DONE.TXT")
         for line in batch:
@@ -215,8 +242,8 @@ def main():
             print("FAIL: the DOSBox session did not finish (status %d)"
                   % got.returncode)
 
-        for i, c in enumerate(all_cases):
-            problems = check(c, os.path.join(drive, "C%03d" % i))
+        for c in all_cases:
+            problems = check(c, c.dir)
             if problems:
                 failed += 1
                 print("FAIL: %s\n  %s" % (c.name, "\n  ".join(problems)))
