@@ -209,7 +209,8 @@ void builder::end_quotation() {
   } else if (res.records + (int)recs.size() > max_records) {
     stop("quotation of " + count((long)recs.size(), "record") +
          " does not fit: " + std::to_string(max_records - res.records) +
-         " of the " + std::to_string((int)max_records) + " records are left");
+         " of the " + std::to_string((int)max_records) + " records " +
+         (max_records - res.records == 1 ? "is" : "are") + " left");
   } else {
     char field[16];
     snprintf(field, sizeof field, "%5d ", res.quotations);
