@@ -51,7 +51,7 @@ TEST(Run, ChoosesByTicksModulo400) {
       {0, "\n  zero\n\n"},
       {400, "\n  zero\n\n"},
       {401, "\n  one\n\n"},
-      {0x1800af, "\n\n"},  // 15: absent, and 3 is the last number
+      {0x1800af, "\n\n"},  // the last tick of a day: 239, above every number
       {802, "\n  two\n\n"},
   };
   for (const auto &c : cases) {

@@ -7,7 +7,7 @@
 
 /// Returns the platform's sys: open and read work on one file at a time,
 /// named relative to the current directory; write goes to the standard
-/// output and standard error of the process, byte for byte.
+/// output and standard error of the process, with the platform's line ends.
 const sys &io_sys();
 
 #endif
