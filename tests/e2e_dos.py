@@ -128,6 +128,12 @@ def dos_cases():
                dos(b"\n" + b"  abc\n" * 300 + b"\n"),
                file=b"    3 abc\n" * 300)
 
+    # A file of nearly 300 KiB, read through many times the 64 KiB that
+    # one segment holds, to the chosen record as the 1200th.
+    far = b"    0 " + b"x" * 244 + b"\r\n"
+    yield Case("a file much larger than 64 KiB", kwrun(5),
+               dos(b"\n  far\n\n"), file=far * 1199 + b"    5 far\r\n" + far)
+
     # The shell's own redirection, on the running BIOS clock: every number
     # has the same quotation.
     every = b"".join(b"%5d the same\n" % n for n in range(400))
