@@ -5,6 +5,9 @@ trip: kwquote-build, then kwquote under faketime prints each quotation.
 
 usage: tools_e2e.py KWQUOTE-CHECK KWQUOTE-BUILD KWQUOTE
        tools_e2e.py --collection KWQUOTE-CHECK FILE
+
+In a build with the sanitizers, KWQUOTE_SANITIZER_RUNTIME names their
+runtime library, which must be loaded before faketime's.
 """
 
 import os
@@ -19,6 +22,7 @@ import cases
 import e2e_posix
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+RUNTIME = os.environ.get("KWQUOTE_SANITIZER_RUNTIME")
 
 # {A-B} in a file: the records "%5d q\n" of the numbers A to B.
 _NUMBERED = re.compile(r"\{(\d+)-(\d+)\}")
@@ -79,14 +83,14 @@ def compare(got, stdout=None, stderr=None, status=None):
     return problems
 
 
-def run_in(files, argv, stdin=b"", stdout=subprocess.PIPE):
+def run_in(files, argv, stdin=b"", stdout=subprocess.PIPE, env=None):
     """Runs argv in a new directory that holds `files` (name: bytes)."""
     with tempfile.TemporaryDirectory() as d:
         for name, data in files.items():
             with open(os.path.join(d, name), "wb") as f:
                 f.write(data)
         return subprocess.run(argv, cwd=d, input=stdin, stdout=stdout,
-                              stderr=subprocess.PIPE, timeout=60)
+                              stderr=subprocess.PIPE, timeout=60, env=env)
 
 
 def errors_of(check, data):
@@ -258,6 +262,9 @@ def round_trip(t, check, build, kwquote, crlf):
         return
     kwquotes = got.stdout
 
+    env = dict(os.environ, TZ="UTC")
+    if RUNTIME:
+        env["LD_PRELOAD"] = RUNTIME
     # Every quotation at the tick of its number, a few at later ticks of the
     # day that choose the same numbers.
     ticks = list(range(len(quotes))) + [400 + 7, 1500000 + 13, 1572800 + 41]
@@ -265,7 +272,7 @@ def round_trip(t, check, build, kwquote, crlf):
     for tick in ticks:
         n = tick % 400
         got = run_in({"kwquotes": kwquotes},
-                     ["faketime", "-f", e2e_posix.time_of_tick(tick), kwquote])
+                     ["faketime", "-f", e2e_posix.time_of_tick(tick), kwquote], env=env)
         if got.returncode != 0 or got.stderr:
             problems.append("tick %d: status %d, %r" % (tick, got.returncode, got.stderr))
             continue
