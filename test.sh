@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds kwquote and runs every test.
+# Builds kwquote and runs every test: the tests of the programs, the same
+# under the sanitizers, and the fuzz targets for a while.
 #
 # The tests need some Debian packages. Run as root, this installs the ones
 # that are missing with apt-get; run as anyone else, it names them and
@@ -13,6 +14,8 @@ g++ /usr/bin/g++
 libgtest-dev /usr/include/gtest/gtest.h
 python3 /usr/bin/python3
 faketime /usr/bin/faketime
+clang /usr/bin/clang++
+libclang-rt-14-dev /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
 dosbox /usr/bin/dosbox'
 
 missing=$(printf '%s\n' "$needs" | while read -r pkg file; do
@@ -29,7 +32,23 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y $missing
 fi
 
+jobs=$(nproc)
 build=${BUILD_DIR:-build}
+
+# The programs and every test.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+# The unit, end-to-end and fault tests again, built with AddressSanitizer
+# and UndefinedBehaviorSanitizer.
+cmake -S . -B "$build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKWQUOTE_SANITIZE=ON -DKWQUOTE_DOS=OFF
+cmake --build "$build-sanitize" -j "$jobs"
+ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs"
+
+# Each fuzz target for a while (libFuzzer comes with clang).
+CC=clang CXX=clang++ cmake -S . -B "$build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKWQUOTE_FUZZ=ON -DKWQUOTE_TESTS=OFF -DKWQUOTE_DOS=OFF
+cmake --build "$build-fuzz" -j "$jobs"
+ctest --test-dir "$build-fuzz" --output-on-failure -j "$jobs"

@@ -11,7 +11,9 @@ trap 'rm -rf "$dest"' EXIT
 cmake --install "$build" --prefix "$dest/usr" >/dev/null
 
 fail=0
-for f in bin/kwquote share/man/man1/kwquote.1 share/kwquote/kwquotes; do
+for f in bin/kwquote bin/kwquote-check bin/kwquote-build share/kwquote/kwquotes \
+    share/man/man1/kwquote.1 share/man/man1/kwquote-check.1 \
+    share/man/man1/kwquote-build.1; do
   [ -f "$dest/usr/$f" ] || { echo "FAIL: $f is not installed"; fail=1; }
 done
 

@@ -1,0 +1,69 @@
+// Fuzzes kwquote-check's checks: random quotation file bytes and random
+// sizes of the platform's reads. Every finding must name a line of the file,
+// the counts must add up, and a file found free of errors must print, tick
+// by tick, every record it holds, as the printer's model sees it.
+//
+// Input: 1 byte of read size, then the file.
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "model.h"
+#include "test_sys.h"
+
+namespace {
+
+struct tally {
+  long lines;  // lines of the file, counting one past its last LF
+  int errors = 0, warnings = 0;
+};
+
+void put(void *ctx, const finding &f) {
+  tally &t = *static_cast<tally *>(ctx);
+  if (f.line < 1 || f.line > t.lines || !f.text || !f.text[0])
+    abort();
+  (f.sev == sev_error ? t.errors : t.warnings)++;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size < 1)
+    return 0;
+  test_io io;
+  io.chunk = data[0] % 2 ? data[0] / 2 : 0;
+  io.file.assign((const char *)data + 1, size - 1);
+
+  tally t;
+  t.lines = 1;
+  for (char c : io.file)
+    t.lines += c == '\n';
+  summary sum = {};
+  if (check(test_sys(io), "kwquotes", report{put, &t}, sum) != check_done)
+    abort();
+  if (sum.errors != t.errors || sum.warnings != t.warnings)
+    abort();
+  if (sum.quotations < 0 || sum.quotations > quotes)
+    abort();
+
+  std::vector<std::string> records = model_records(io.file);
+  if (sum.records != (int32_t)records.size())
+    abort();
+  // Without errors, each record prints at the tick of its number.
+  if (sum.errors == 0) {
+    int printed = 0;
+    for (int n = 0; n < quotes; n++) {
+      int k;
+      model_output(io.file, n, &k);
+      printed += k;
+    }
+    if (printed != (int)records.size())
+      abort();
+  }
+  return 0;
+}
