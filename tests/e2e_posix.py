@@ -38,10 +38,26 @@ def clock(ms):
     return "2026-12-22 %02d:%02d:%02d.%03d" % (h, m, s, ms)
 
 
-class Runner:
-    def __init__(self, exe):
-        self.exe = os.path.abspath(exe)
+class Tally:
+    """Counts and prints the results of the checks of a runner."""
+
+    def __init__(self):
         self.passed = self.failed = 0
+
+    def report(self, name, problems):
+        """One check: passed when `problems` is empty."""
+        if problems:
+            self.failed += 1
+            print("FAIL: %s\n  %s" % (name, "\n  ".join(problems)))
+        else:
+            self.passed += 1
+            print("ok: %s" % name)
+
+
+class Runner(Tally):
+    def __init__(self, exe):
+        super().__init__()
+        self.exe = os.path.abspath(exe)
 
     def run(self, when, file, args=(), stdout=subprocess.PIPE, setup=None,
             preload=(), env=None, wrap=()):
@@ -76,14 +92,6 @@ class Runner:
         if got.returncode != status:
             problems.append("status %d, want %d" % (got.returncode, status))
         self.report(name, problems)
-
-    def report(self, name, problems):
-        if problems:
-            self.failed += 1
-            print("FAIL: %s\n  %s" % (name, "\n  ".join(problems)))
-        else:
-            self.passed += 1
-            print("ok: %s" % name)
 
 
 def main():

@@ -59,19 +59,6 @@ def load(name):
     return blocks
 
 
-class Tally:
-    def __init__(self):
-        self.passed = self.failed = 0
-
-    def expect(self, name, problems):
-        if problems:
-            self.failed += 1
-            print("FAIL: %s\n  %s" % (name, "\n  ".join(problems)))
-        else:
-            self.passed += 1
-            print("ok: %s" % name)
-
-
 def compare(got, stdout=None, stderr=None, status=None):
     problems = []
     if stdout is not None and got.stdout != stdout:
@@ -109,7 +96,7 @@ def check_cases(t, check):
     for c in load("check_cases.txt"):
         got = run_in({"kwquotes": parse_file(c["file"])},
                      [check] + c.get("args", "").split())
-        t.expect("check: " + c["case"],
+        t.report("check: " + c["case"],
                  compare(got, cases.parse_bytes(c.get("stdout", '""')),
                          cases.parse_bytes(c.get("stderr", '""')), int(c["status"])))
 
@@ -117,13 +104,13 @@ def check_cases(t, check):
 def check_streams(t, check):
     full = b"".join(b"%5d q\n" % n for n in range(400))
     summary = b"(standard input): 400 quotations in 400 records; 0 errors, 0 warnings\n"
-    t.expect("check: - reads standard input",
+    t.report("check: - reads standard input",
              compare(run_in({}, [check, "-"], stdin=full), summary, b"", 0))
 
     late = b"    5 a\n    4 b\n"
     with open("/dev/full", "wb") as sink:
         got = run_in({"kwquotes": late}, [check], stdout=sink)
-    t.expect("check: standard output on /dev/full",
+    t.report("check: standard output on /dev/full",
              compare(got, None, b"kwquote-check: stdout: No space left on device\n", 2))
 
     with tempfile.TemporaryDirectory() as d:
@@ -131,7 +118,7 @@ def check_streams(t, check):
             f.write(late)
         got = subprocess.run(["sh", "-c", 'exec "$0" >&-', check], cwd=d,
                              stderr=subprocess.PIPE, timeout=60)
-    t.expect("check: standard output closed",
+    t.report("check: standard output closed",
              compare(got, None, b"kwquote-check: stdout: Bad file descriptor\n", 2))
 
 
@@ -145,7 +132,7 @@ def build_cases(t, check, build):
                            cases.parse_bytes(c.get("stderr", '""')), int(c["status"]))
         if got.returncode in (0, 1):
             problems += errors_of(check, got.stdout)
-        t.expect(name, problems)
+        t.report(name, problems)
 
 
 def quotation_of(i, lines, width=40):
@@ -168,13 +155,13 @@ def build_limits(t, check, build):
     problems = compare(got, None, b"", 0) + errors_of(check, got.stdout)
     if records(got.stdout) != 1200:
         problems.append("%d records, want 1200" % records(got.stdout))
-    t.expect("build: 400 quotations in 1200 records fit", problems)
+    t.report("build: 400 quotations in 1200 records fit", problems)
 
     got = run(many + b"one more\n%\nand another\n")
     want = (b"quotes.txt:1601: error: quotation does not fit: a quotation file"
             b" holds 400 quotations at most; it and the 1 quotation after it"
             b" are left out\n")
-    t.expect("build: the 401st quotation is reported with its place",
+    t.report("build: the 401st quotation is reported with its place",
              compare(got, run(many).stdout, want, 1) + errors_of(check, got.stdout))
 
     # 1199 records, then a quotation of 2.
@@ -186,7 +173,7 @@ def build_limits(t, check, build):
     problems = compare(got, run(near).stdout, want, 1) + errors_of(check, got.stdout)
     if records(got.stdout) != 1199:
         problems.append("%d records, want 1199" % records(got.stdout))
-    t.expect("build: the quotation past 1200 records is reported with its place",
+    t.report("build: the quotation past 1200 records is reported with its place",
              problems)
 
 
@@ -256,7 +243,7 @@ def round_trip(t, check, build, kwquote, crlf):
     got = run_in({"quotes.txt": data}, args)
     what = "round trip%s" % (" with --crlf" if crlf else "")
     problems = compare(got, None, b"", 0) + errors_of(check, got.stdout)
-    t.expect("build: %s: input that needs wrapping, expanding and numbering"
+    t.report("build: %s: input that needs wrapping, expanding and numbering"
              " is built without errors" % what, problems)
     if problems:
         return
@@ -283,7 +270,7 @@ def round_trip(t, check, build, kwquote, crlf):
         if wide:
             problems.append("tick %d: lines wider than 78 or not indented: %r"
                             % (tick, wide))
-    t.expect("%s: kwquote prints each quotation as written, re-wrapped, at %d ticks"
+    t.report("%s: kwquote prints each quotation as written, re-wrapped, at %d ticks"
              % (what, len(ticks)), problems)
 
 
@@ -305,7 +292,7 @@ def main():
     check, build, kwquote = (os.path.abspath(a) for a in sys.argv[1:4])
     if not shutil.which("faketime"):
         sys.exit("tools_e2e: faketime is missing: install the Debian package faketime")
-    t = Tally()
+    t = e2e_posix.Tally()
     check_cases(t, check)
     check_streams(t, check)
     build_cases(t, check, build)
