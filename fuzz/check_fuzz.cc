@@ -9,6 +9,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (sum.quotations < 0 || sum.quotations > quotes)
     abort();
 
+  // The check counts the records up to the 1201st, where it stops.
   std::vector<std::string> records = model_records(io.file);
-  if (sum.records != (int32_t)records.size())
+  if (sum.records != (int32_t)std::min(records.size(), (size_t)max_records + 1))
     abort();
   // Without errors, each record prints at the tick of its number.
   if (sum.errors == 0) {

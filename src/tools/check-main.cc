@@ -71,11 +71,15 @@ int check_file(const sys &s, const input &in, const char *arg, bool quiet) {
             got == check_cant_read ? "can't read: " : "", input_why(in));
     return status_trouble;
   }
+  // The check stops at the 1201st record, so a longer file has no count.
+  bool more = sum.records > max_records;
+  long records = more ? (long)max_records : (long)sum.records;
   if (!quiet)
-    print("%s: %ld quotation%s in %ld record%s; %ld error%s, %ld warning%s\n",
+    print("%s: %ld quotation%s in %s%ld record%s; %ld error%s, %ld warning%s\n",
           k.name, (long)sum.quotations, plural(sum.quotations),
-          (long)sum.records, plural(sum.records), (long)sum.errors,
-          plural(sum.errors), (long)sum.warnings, plural(sum.warnings));
+          more ? "more than " : "", records, plural(records),
+          (long)sum.errors, plural(sum.errors), (long)sum.warnings,
+          plural(sum.warnings));
   return sum.errors ? status_errors : status_clean;
 }
 

@@ -25,6 +25,10 @@ const char ctrl_z = 0x1a;
 // Bytes of one message.
 enum { text_size = 256 };
 
+// Bytes behind a Ctrl-Z that are counted at most: enough to tell a stray
+// byte from a whole file behind it, and an endless file ends the count.
+const long long tail_most = 65536;
+
 // Passes the file's bytes from the platform to the reader and notes where
 // the first Ctrl-Z lies: the reader takes the data to end there and does not
 // say what followed.
@@ -130,6 +134,7 @@ struct checker {
   int32_t l_tab, l_cr, l_high, l_ctrl;  // column of the first of each, or 0
   unsigned char l_high_byte, l_ctrl_byte;
   int32_t last_line;  // the last line of the file
+  bool over;          // the file holds a record behind the 1200th
 
   // What the printer's scan makes of the records so far.
   bool any;           // a record has been read
@@ -146,7 +151,8 @@ struct checker {
   void record_findings(const char *line, int len, int16_t q, int32_t no);
   void start_line();
   void scan_bytes(const char *line, int len);
-  void end_line();
+  void end_line(bool known = true);
+  void beyond(const char *line, int len, int32_t no);
   void missing();
 };
 
@@ -214,9 +220,17 @@ void checker::scan_bytes(const char *line, int len) {
   }
 }
 
-void checker::end_line() {
+// Reports the findings about the line in hand. `known` is false when the
+// reading stopped inside the line, so that its length is known only so far.
+void checker::end_line(bool known) {
   int32_t no = l_no;
-  if (l_pieces > 1)
+  if (l_pieces > 1 && !known)
+    say(no, sev_error,
+        "line of at least %d characters, more than %d counting its line "
+        "end: it is read as %d records or more, cut after every %dth "
+        "character",
+        l_len, line_size - 1, l_pieces, line_size - 1);
+  else if (l_pieces > 1)
     say(no, sev_error,
         "line of %d characters, more than %d counting its line end: it is "
         "read as %d records, cut after every %dth character",
@@ -326,19 +340,35 @@ void checker::record_findings(const char *line, int len, int16_t q, int32_t no) 
   }
 }
 
+// The 1201st record, which the printer never reads: the one finding about
+// it, and the end of the line in hand when the record goes on with it. The
+// check reads nothing after it.
+void checker::beyond(const char *line, int len, int32_t no) {
+  over = true;
+  say(no, sev_error,
+      "record %d and every record after it are never read: the printer "
+      "reads %d records at most",
+      max_records + 1, max_records);
+  if (!cont)
+    return;
+  l_len += len;
+  l_pieces++;
+  cont = false;
+  end_line(line[len - 1] == lf || len < line_size - 1);
+}
+
 void checker::record(const char *line, int len) {
   int32_t index = sum->records++;
   if (!cont)
     start_line();
   int32_t no = l_no;
+  if (index == max_records) {
+    beyond(line, len, no);
+    return;
+  }
   bool first = l_pieces == 0;
   int16_t q = quote_number(line, len);
 
-  if (index == max_records)
-    say(no, sev_error,
-        "record %d and every record after it are never read: the printer "
-        "reads %d records at most",
-        max_records + 1, max_records);
   if (first)
     record_findings(line, len, q, no);
 
@@ -346,7 +376,7 @@ void checker::record(const char *line, int len) {
   // stands before it.
   if (q >= 0 && q < quotes) {
     carried[q] = true;
-    if (index < max_records && (!any || q >= maxq))
+    if (!any || q >= maxq)
       printed[q] = true;
   }
   if (!any || q > maxq) {
@@ -375,8 +405,10 @@ void checker::record(const char *line, int len) {
 }
 
 // Quote numbers that no record carries, a run of them in one finding, at the
-// line where they would stand.
+// line where they would stand. In a file of more than 1200 records only the
+// records that the printer reads count.
 void checker::missing() {
+  const char *which = over ? " of the first 1200" : "";
   for (int32_t n = 0; n < quotes;) {
     if (carried[n]) {
       n++;
@@ -388,14 +420,14 @@ void checker::missing() {
     int32_t line = after[n] ? after[n] : last_line ? last_line : 1;
     if (m == n)
       say(line, sev_warning,
-          "no record carries quote number %d: when it is chosen, only the "
+          "no record%s carries quote number %d: when it is chosen, only the "
           "two empty lines print",
-          n);
+          which, n);
     else
       say(line, sev_warning,
-          "no record carries quote numbers %d to %d: when one of them is "
+          "no record%s carries quote numbers %d to %d: when one of them is "
           "chosen, only the two empty lines print",
-          n, m);
+          which, n, m);
     n = m + 1;
   }
 }
@@ -417,8 +449,10 @@ int check(const sys &s, const char *name, const report &r, summary &sum) {
   c.sum = &sum;
   c.next_line = 1;
 
+  // The printer reads 1200 records at most: the 1201st, if there is one,
+  // is read only to know that it is there.
   char line[line_size];
-  for (;;) {
+  while (sum.records <= max_records) {
     int len = reader_next(rd, line);
     if (len < 0)
       return check_cant_read;
@@ -429,15 +463,25 @@ int check(const sys &s, const char *name, const report &r, summary &sum) {
   if (c.cont)
     c.end_line();
 
-  if (t.ctrlz) {
+  // What stands behind a Ctrl-Z that ends the data is counted, up to
+  // tail_most bytes.
+  if (rd.ctrlz && !c.over) {
     char buf[inbuf_size];
-    int got;
-    while ((got = tap_read(&t, buf, sizeof buf)) > 0) {
+    long long rest;
+    while ((rest = t.seen - t.z_offset - 1) <= tail_most) {
+      long long want = tail_most + 1 - rest;
+      int got = tap_read(&t, buf, want < inbuf_size ? (int)want : inbuf_size);
+      if (got < 0)
+        return check_cant_read;
+      if (got == 0)
+        break;
     }
-    if (got < 0)
-      return check_cant_read;
-    long long rest = t.seen - t.z_offset - 1;
-    if (rest > 0)
+    if (rest > tail_most)
+      c.say(t.z_line, sev_error,
+            "Ctrl-Z in column %d ends the data: more than %lld bytes behind "
+            "it are never read",
+            t.z_column, tail_most);
+    else if (rest > 0)
       c.say(t.z_line, sev_error,
             "Ctrl-Z in column %d ends the data: the %lld byte%s behind it "
             "%s never read",

@@ -37,24 +37,29 @@ struct report {
 /// The counts of one checked file.
 struct summary {
   int32_t quotations;  // quote numbers of 0 to 399 that print something
-  int32_t records;     // records in the file, read or not
+  int32_t records;     // records in the file, but at most 1201: more than
+                       // 1200 says that the file goes on behind the
+                       // 1200th record, where the check stops
   int32_t errors;
   int32_t warnings;
 };
 
 /// Results of check.
 enum {
-  check_done = 0,        // the whole file was read
+  check_done = 0,        // the file was read as far as the printer reads
   check_cant_open = -1,  // the open failed; nothing was reported
   check_cant_read = -2,  // a read failed part-way
 };
 
-/// Opens `name` through `s` and reads it to its end the way the printer
-/// reads it, record by record, passing every finding to `r` and counting it
-/// in `sum`. Findings come in the order of the file, and those about quote
-/// numbers that no record carries come last. Returns check_done,
-/// check_cant_open, or check_cant_read once the findings up to the failure
-/// have been reported.
+/// Opens `name` through `s` and reads it the way the printer reads it,
+/// record by record, passing every finding to `r` and counting it in `sum`.
+/// Findings come in the order of the file, and those about quote numbers
+/// that no record carries come last. The reading stops where the printer's
+/// does, so that it ends on any file, endless ones included: at the end of
+/// the data, or at the 1201st record, which is reported and read no
+/// further. Behind a Ctrl-Z that ends the data, at most 65536 bytes more
+/// are read to count them. Returns check_done, check_cant_open, or
+/// check_cant_read once the findings up to the failure have been reported.
 int check(const sys &s, const char *name, const report &r, summary &sum);
 
 #endif

@@ -177,17 +177,96 @@ TEST(Check, OneFindingForEachRecordAtMost) {
   EXPECT_EQ("5: error: empty line: read as a line of quote 0", c.findings[0]);
 }
 
-TEST(Check, RecordsBeyondTheLimitAreCountedAndReportedOnce) {
+TEST(Check, RecordsBeyondTheLimitAreReportedOnceAndNotRead) {
   std::string file = full();
   for (int i = quotes; i < max_records + 5; i++)
     file += "  399 more\n";
-  checked c = run_check(file);
+  const std::string cut = file.substr(0, file.size() - 4 * 11);
+  test_io io;
+  io.file = file;
+  io.chunk = 11;
+  checked c = run_check(io);
   ASSERT_EQ(1u, c.findings.size());
   EXPECT_EQ("1201: error: record 1201 and every record after it are never "
             "read: the printer reads 1200 records at most",
             c.findings[0]);
-  EXPECT_EQ(max_records + 5, c.sum.records);
+  EXPECT_EQ(max_records + 1, c.sum.records);
   EXPECT_EQ(400, c.sum.quotations);
+  // Read up to the 1201st record, and no further than the read that holds
+  // its end.
+  EXPECT_GE(io.pos, (long)cut.size());
+  EXPECT_LT(io.pos, (long)cut.size() + io.chunk);
+}
+
+// Records behind the 1200th are not read, so the numbers that only they
+// carry are missing, and those records get no finding of their own.
+TEST(Check, OnlyTheFirst1200RecordsCount) {
+  std::string file;
+  for (int i = 0; i < max_records; i++)
+    file += "    0 z\n";
+  file += "    1 never read\n";
+  for (int i = 0; i < 1000; i++)
+    file += "    7\tlate\n    2 behind\n";
+  checked c = run_check(file);
+  const std::vector<std::string> want = {
+      "1201: error: record 1201 and every record after it are never read: "
+      "the printer reads 1200 records at most",
+      "1200: warning: no record of the first 1200 carries quote numbers 1 to "
+      "399: when one of them is chosen, only the two empty lines print",
+  };
+  EXPECT_EQ(want, c.findings);
+  EXPECT_EQ(1, c.sum.quotations);
+  EXPECT_EQ(max_records + 1, c.sum.records);
+}
+
+// A line that the 1201st record goes on with: its length is known when that
+// record ends it, and only so far when it does not.
+TEST(Check, ALineCutAtTheLimit) {
+  std::string head;
+  for (int i = 0; i < max_records - 1; i++)
+    head += "    0 z\n";
+  const std::string piece = "    0 " + std::string(249, 'x');
+  const std::string ends = "1200: error: line of 265 characters, more than 255 "
+                           "counting its line end: it is read as 2 records, "
+                           "cut after every 255th character";
+  const std::string goes_on = "1200: error: line of at least 510 characters, "
+                              "more than 255 counting its line end: it is read "
+                              "as 2 records or more, cut after every 255th "
+                              "character";
+  const std::string never = "1200: error: record 1201 and every record after "
+                            "it are never read: the printer reads 1200 "
+                            "records at most";
+  checked c = run_check(head + piece + "\tlast one\n" + "    1 q\n");
+  ASSERT_GE(c.findings.size(), 2u);
+  EXPECT_EQ(never, c.findings[0]);
+  EXPECT_EQ(ends, c.findings[1]);
+
+  c = run_check(head + piece + std::string(1000, 'y') + "\n");
+  ASSERT_GE(c.findings.size(), 2u);
+  EXPECT_EQ(never, c.findings[0]);
+  EXPECT_EQ(goes_on, c.findings[1]);
+  // The tab in the piece behind the 1200th record is never read.
+  for (const std::string &f : c.findings)
+    EXPECT_EQ(std::string::npos, f.find("tab")) << f;
+}
+
+// Behind a Ctrl-Z, bytes are counted up to 65536, and no further read.
+TEST(Check, BytesBehindACtrlZAreCountedUpToALimit) {
+  const std::string head = full().substr(0, 16) + "    2 cut\x1a";
+  for (int more : {65536, 65537, 1 << 20}) {
+    test_io io;
+    io.file = head + std::string(more, '\n');
+    io.chunk = 1000;
+    checked c = run_check(io);
+    ASSERT_EQ(check_done, c.result);
+    ASSERT_FALSE(c.findings.empty());
+    EXPECT_EQ(more == 65536 ? "3: error: Ctrl-Z in column 10 ends the data: "
+                              "the 65536 bytes behind it are never read"
+                            : "3: error: Ctrl-Z in column 10 ends the data: "
+                              "more than 65536 bytes behind it are never read",
+              c.findings[0]);
+    EXPECT_LE(io.pos, (long)head.size() + 65537) << more;
+  }
 }
 
 }  // namespace
