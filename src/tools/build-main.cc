@@ -38,8 +38,9 @@ const char usage[] =
   exit(status_failed);
 }
 
-// Reads the whole file `arg` into src. Returns false, with a message on
-// standard error, when it cannot be read.
+// Reads the file `arg` into src, up to source_most bytes; one more byte
+// tells that it goes on. Returns false, with a message on standard error,
+// when it cannot be read.
 bool slurp(const char *arg, source &src) {
   input in;
   sys s = input_sys(in);
@@ -47,8 +48,17 @@ bool slurp(const char *arg, source &src) {
   bool ok = s.open(s.ctx, arg) == 0;
   char buf[65536];
   int got = 0;
-  while (ok && (got = s.read(s.ctx, buf, sizeof buf)) > 0)
+  while (ok && src.text.size() <= source_most) {
+    size_t room = source_most + 1 - src.text.size();
+    got = s.read(s.ctx, buf, room < sizeof buf ? (int)room : (int)sizeof buf);
+    if (got <= 0)
+      break;
     src.text.append(buf, (size_t)got);
+  }
+  if (ok && src.text.size() > source_most) {
+    src.text.resize(source_most);
+    src.cut = true;
+  }
   if (!ok || got < 0) {
     fprintf(stderr, "%s: %s: %s%s\n", prog, src.name.c_str(),
             ok ? "can't read: " : "", input_why(in));
@@ -94,20 +104,21 @@ int main(int argc, char **argv) {
     }
   }
 
+  // One file at a time, so that only one is held.
   int status = status_ok;
-  std::vector<source> in;
+  build_job job(crlf);
   std::vector<const char *> args(argv + optind, argv + argc);
   if (args.empty())
     args.push_back("-");
   for (const char *arg : args) {
     source src;
     if (slurp(arg, src))
-      in.push_back(src);
+      job.add(src);
     else
       status = status_failed;
   }
 
-  build_result res = build(in, crlf);
+  build_result res = job.finish();
   for (const problem &p : res.problems)
     fprintf(stderr, "%s:%d: error: %s\n", p.name.c_str(), p.line, p.what.c_str());
   if (!res.problems.empty())

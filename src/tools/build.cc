@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "run.h"
 
@@ -34,6 +35,8 @@ struct quotation {
   bool open = false;  // the last paragraph takes further lines
   bool gap = false;   // a blank line came after the last paragraph
   std::vector<problem> problems;
+  size_t bytes = 0;   // input bytes of its lines so far, line ends counted
+  bool too_long = false;  // more than quotation_most: its lines are not kept
 };
 
 std::string count(long n, const char *what) {
@@ -51,9 +54,12 @@ struct builder {
   size_t at = 0;
   int later = 0;
   std::string why;
+  bool cut_after = false;  // a source was cut after that, so later is short
 
   void file(const source &src);
   void line(const std::string &name, int no, std::string text);
+  void leave_long();
+  void cut(const std::string &name, int no);
   void end_quotation();
   bool lay_out(std::vector<std::string> &recs);
   void stop(const std::string &what);
@@ -72,43 +78,94 @@ std::string expand(const std::string &text) {
   return out;
 }
 
+// Whether a line ends a quotation: "%" and nothing after it but blanks.
+bool separator(const std::string &text) {
+  return !text.empty() && text[0] == '%' &&
+         text.find_first_not_of(" \t\r", 1) == std::string::npos;
+}
+
 void builder::file(const source &src) {
-  std::string text = src.text;
-  while (!text.empty() && text.back() == ctrl_z)
-    text.pop_back();
+  const std::string &text = src.text;
+  // Ctrl-Z bytes at the very end of a file are no part of it; in a file
+  // that goes on, they are not at its end.
+  size_t size = text.size();
+  while (!src.cut && size > 0 && text[size - 1] == ctrl_z)
+    size--;
   size_t pos = 0;
-  for (int no = 1; pos < text.size(); no++) {
+  int no = 1;
+  for (; pos < size; no++) {
     size_t lf = text.find('\n', pos);
-    size_t end = lf == std::string::npos ? text.size() : lf;
+    // The piece of a line that a cut leaves is not read.
+    if (lf == std::string::npos && src.cut)
+      break;
+    size_t end = lf == std::string::npos ? size : lf;
     std::string l = text.substr(pos, end - pos);
     if (!l.empty() && l.back() == '\r')
       l.pop_back();
     line(src.name, no, l);
     pos = end + 1;
   }
-  end_quotation();
+  if (src.cut)
+    cut(src.name, no);
+  else
+    end_quotation();
+}
+
+// Drops what q holds once it has passed quotation_most bytes; it stays a
+// quotation, with that one problem, up to its end.
+void builder::leave_long() {
+  q.too_long = true;
+  std::vector<paragraph>().swap(q.paras);
+  q.open = false;
+  q.problems = {{q.name, q.line,
+                 "quotation of more than " + count(quotation_most, "byte") +
+                     ", the most that one may take (a quotation file holds "
+                     "1200 lines of 76 columns); it is left out"}};
+}
+
+// The source ends at line `no` because it was cut there.
+void builder::cut(const std::string &name, int no) {
+  std::string what = "file goes on past " + count(source_most, "byte") +
+                     ", the most that is read of one: it is left out from "
+                     "here on";
+  if (q.line != 0)
+    what += ", and so is the quotation from line " + std::to_string(q.line);
+  res.problems.push_back({name, no, what});
+  if (stopped)
+    cut_after = true;
+  q = quotation();
 }
 
 void builder::line(const std::string &name, int no, std::string text) {
+  if (separator(text)) {
+    end_quotation();
+    return;
+  }
+  if (q.too_long)
+    return;
+  bool blank = text.find_first_not_of(" \t\r") == std::string::npos;
+  if (q.line == 0 && !blank) {
+    q.name = name;
+    q.line = no;
+  }
+  if (q.line != 0) {
+    q.bytes += text.size() + 1;
+    if (q.bytes > quotation_most) {
+      leave_long();
+      return;
+    }
+  }
+
   size_t z = text.find(ctrl_z);
   text = expand(text);
-  size_t last = text.find_last_not_of(' ');
-  if (last == std::string::npos) {
+  if (blank) {
     // A blank line ends the paragraph.
     if (!q.paras.empty())
       q.gap = true;
     q.open = false;
     return;
   }
-  text.resize(last + 1);
-  if (text == "%") {
-    end_quotation();
-    return;
-  }
-  if (q.line == 0) {
-    q.name = name;
-    q.line = no;
-  }
+  text.resize(text.find_last_not_of(' ') + 1);
   if (z != std::string::npos)
     q.problems.push_back({name, no,
                           "Ctrl-Z in column " + std::to_string(z + 1) +
@@ -187,7 +244,7 @@ void builder::stop(const std::string &what) {
 }
 
 void builder::end_quotation() {
-  if (q.paras.empty()) {
+  if (q.line == 0) {
     q = quotation();
     return;
   }
@@ -229,18 +286,29 @@ void builder::finish() {
   if (!stopped)
     return;
   res.problems[at].what =
-      why + (later ? "; it and the " + count(later, "quotation") +
-                         " after it are left out"
+      why + (later ? "; it and " + std::string(cut_after ? "at least " : "the ") +
+                         count(later, "quotation") + " after it are left out"
                    : "; it is left out");
 }
 
 }  // namespace
 
+struct build_job::state : builder {};
+
+build_job::build_job(bool crlf) : st(new state) { st->crlf = crlf; }
+
+build_job::~build_job() { delete st; }
+
+void build_job::add(const source &src) { st->file(src); }
+
+build_result build_job::finish() {
+  st->finish();
+  return std::move(st->res);
+}
+
 build_result build(const std::vector<source> &in, bool crlf) {
-  builder b;
-  b.crlf = crlf;
+  build_job job(crlf);
   for (const source &src : in)
-    b.file(src);
-  b.finish();
-  return b.res;
+    job.add(src);
+  return job.finish();
 }

@@ -12,10 +12,20 @@
 /// printed line should fit in 78 columns.
 enum { text_width = 76 };
 
+/// Bytes of a file that are read at most: many times what the text of 400
+/// quotations takes, and an endless input ends there.
+enum { source_most = 4 << 20 };
+
+/// Bytes of input that a quotation may take, its line ends and blank lines
+/// counted: the whole quotation file holds less text (1200 lines of 76
+/// columns), so none that fits comes near it.
+enum { quotation_most = 128 << 10 };
+
 /// One input file and its bytes.
 struct source {
   std::string name;  // as messages name it
-  std::string text;
+  std::string text;  // its bytes, or the first source_most of them
+  bool cut = false;  // the file goes on behind text
 };
 
 /// A quotation left out of the output, and why.
@@ -48,10 +58,34 @@ struct build_result {
 /// attribution, which is written as "    -- " and its words, its further
 /// lines indented below them; lines after it up to a blank line belong to it.
 ///
-/// A quotation with a word that cannot fit in a line, or with a Ctrl-Z, is
-/// left out and reported. The output holds at most 400 quotations and 1200
-/// records: the first quotation that would pass either limit is reported,
-/// and it and every quotation after it are left out.
+/// A quotation with a word that cannot fit in a line, with a Ctrl-Z, or of
+/// more than quotation_most bytes is left out and reported; of the last, no
+/// more than quotation_most bytes are kept. The output holds at most 400
+/// quotations and 1200 records: the first quotation that would pass either
+/// limit is reported, and it and every quotation after it are left out. A
+/// source that is cut is reported at the line where it is cut, and the
+/// quotation that goes on there is left out.
 build_result build(const std::vector<source> &in, bool crlf);
+
+/// The same build, given the sources one at a time, so that only one of
+/// them needs to be held at once.
+class build_job {
+ public:
+  /// Starts a build that writes CR LF line ends when `crlf` is set.
+  explicit build_job(bool crlf);
+  ~build_job();
+  build_job(const build_job &) = delete;
+  build_job &operator=(const build_job &) = delete;
+
+  /// Reads the quotations of `src`, after those of the sources before it.
+  void add(const source &src);
+
+  /// Ends the build and returns what it gives; add is not called again.
+  build_result finish();
+
+ private:
+  struct state;
+  state *st;
+};
 
 #endif

@@ -155,6 +155,49 @@ TEST(Build, AtMost1200Records) {
   EXPECT_EQ(1196, r.records);
 }
 
+// A quotation may take quotation_most bytes of input, blanks and line ends
+// counted; a longer one is left out with one problem, and not kept.
+TEST(Build, AQuotationOfMoreThanTheLimitIsLeftOut) {
+  // Blanks at the end of a line take no room in the output.
+  const std::string fits = "a" + std::string(quotation_most / 2 - 2, ' ') +
+                           "\na" + std::string(quotation_most / 2 - 2, ' ') +
+                           "\n";
+  ASSERT_EQ((size_t)quotation_most, fits.size());
+  const std::string over = "\tb" + fits.substr(1) + "\x1a\n";
+  build_result r = build_one(fits + "%\n\n" + over + "%\nnext\n");
+  EXPECT_EQ("    0 a a\n    1 next\n", r.out);
+  EXPECT_EQ(std::vector<std::string>{"in:5: quotation of more than 131072 bytes, "
+                                     "the most that one may take (a quotation "
+                                     "file holds 1200 lines of 76 columns); it "
+                                     "is left out"},
+            problems_of(r));
+}
+
+// A source that was cut ends at the line where the cut falls, and the
+// quotation that goes on there is left out; the count of those after a limit
+// is then a least count.
+TEST(Build, ACutSourceIsReportedWhereItIsCut) {
+  const std::string cut_at = ": file goes on past 4194304 bytes, the most that "
+                             "is read of one: it is left out from here on";
+  source a = {"a", "one\n%\ntwo\nthr", true};
+  source b = {"b", "three\n%\n", true};
+  source c = {"c", "four\n\x1a", false};
+  build_result r = build({a, b, c}, false);
+  EXPECT_EQ("    0 one\n    1 three\n    2 four\n", r.out);
+  EXPECT_EQ((std::vector<std::string>{
+                "a:4" + cut_at + ", and so is the quotation from line 3",
+                "b:3" + cut_at}),
+            problems_of(r));
+
+  r = build({{"d", quotations(402, 1) + "x\n", true}}, false);
+  EXPECT_EQ((std::vector<std::string>{
+                "d:801: quotation does not fit: a quotation file holds 400 "
+                "quotations at most; it and at least 1 quotation after it are "
+                "left out",
+                "d:806" + cut_at + ", and so is the quotation from line 805"}),
+            problems_of(r));
+}
+
 // Whatever the input, the output holds no error for the checker: quotations
 // that need wrapping, tabs, CR LF, blank lines and attributions, numbered
 // up to the limits.
