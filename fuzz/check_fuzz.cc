@@ -58,13 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     abort();
   // Without errors, each record prints at the tick of its number.
   if (sum.errors == 0) {
-    int printed = 0;
-    for (int n = 0; n < quotes; n++) {
-      int k;
-      model_output(io.file, n, &k);
-      printed += k;
-    }
-    if (printed != (int)records.size())
+    size_t printed = 0;
+    for (int n = 0; n < quotes; n++)
+      printed += model_scan(records, n).size();
+    if (printed != records.size())
       abort();
   }
   return 0;

@@ -48,36 +48,28 @@ inline std::vector<std::string> model_records(const std::string &file) {
   return records;
 }
 
-/// What the printer writes at `ticks`. `printed` gets the number of records
-/// printed. Aborts when a printed text does not stand in the file.
-inline std::string model_output(const std::string &file, int32_t ticks,
-                                int *printed) {
-  std::vector<std::string> records = model_records(file);
+/// The records that the printer prints at `ticks`, in order, from the
+/// records of a file.
+inline std::vector<std::string> model_scan(const std::vector<std::string> &records,
+                                           int32_t ticks) {
   int16_t n = (int16_t)(ticks % quotes);
-  std::string out = "\n";
-  *printed = 0;
+  std::vector<std::string> printed;
   for (size_t i = 0; i < records.size() && i < (size_t)max_records; i++) {
-    const std::string &rec = records[i];
-    int16_t q = model_number(rec);
+    int16_t q = model_number(records[i]);
     if (q > n)
       break;
-    if (q < n)
-      continue;
-    ++*printed;
-    if (rec.size() >= 6) {
-      std::string text = rec.substr(6);
-      // The text stands in the file as it is, but for a CR before its LF.
-      std::string bare = text;
-      if (!bare.empty() && bare.back() == '\n')
-        bare.pop_back();
-      if (file.find(bare) == std::string::npos)
-        abort();
-      out += "  " + text;
-    } else if (rec.back() == '\n') {
-      out += "\n";
-    }
+    if (q == n)
+      printed.push_back(records[i]);
   }
-  return out + "\n";
+  return printed;
+}
+
+/// How a printed record shows: two spaces and its text, or its line end
+/// alone when it is too short to have a text.
+inline std::string model_shown(const std::string &rec) {
+  if (rec.size() >= 6)
+    return "  " + rec.substr(6);
+  return rec.back() == '\n' ? "\n" : "";
 }
 
 #endif

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <vector>
 
 #include "model.h"
 #include "reader.h"
@@ -41,10 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // No more than the framing and 1200 indented records come out.
   if (out.size() > 2 + (size_t)max_records * (2 + line_size - 1))
     abort();
-  // Every record printed is two spaces and bytes of the file: the model
-  // builds the output from nothing else, and the run must agree with it.
-  int printed;
-  if (out != model_output(io.file, ticks, &printed) || printed > max_records)
+  // Every record printed is two spaces and bytes of the file (but for a CR
+  // before its LF): the model builds the output from nothing else, and the
+  // run must agree with it.
+  std::vector<std::string> printed = model_scan(model_records(io.file), ticks);
+  std::string want = "\n";
+  for (const std::string &rec : printed) {
+    std::string bare = rec.size() > 6 ? rec.substr(6) : "";
+    if (!bare.empty() && bare.back() == '\n')
+      bare.pop_back();
+    if (io.file.find(bare) == std::string::npos)
+      abort();
+    want += model_shown(rec);
+  }
+  if (out != want + "\n" || printed.size() > (size_t)max_records)
     abort();
   return 0;
 }
