@@ -15,8 +15,8 @@ import sys
 import tempfile
 
 import cases
+from setups import RUNTIME, preload as preload_value
 
-RUNTIME = os.environ.get("KWQUOTE_SANITIZER_RUNTIME")
 TICKS_PER_DAY = 1573040
 MS_PER_DAY = 86400000
 
@@ -73,9 +73,8 @@ class Runner(Tally):
             if setup:
                 setup(d)
             full = dict(os.environ, TZ="UTC", **(env or {}))
-            libs = ([RUNTIME] if RUNTIME else []) + list(preload)
-            if libs:
-                full["LD_PRELOAD"] = ":".join(libs)
+            if preload_value(*preload):
+                full["LD_PRELOAD"] = preload_value(*preload)
             return subprocess.run(
                 [*wrap, "faketime", "-f", when, self.exe, *args], cwd=d,
                 env=full, stdout=stdout, stderr=subprocess.PIPE, timeout=30)

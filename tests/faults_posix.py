@@ -12,6 +12,7 @@ import sys
 import tempfile
 
 from e2e_posix import Runner, time_of_tick
+from setups import as_nobody, link, shim_count, sparse, unreadable
 
 RECORD = 255             # characters in a record at most
 RECORDS = 1200           # records read at most
@@ -24,29 +25,25 @@ def main():
     midnight = time_of_tick(0)
     five = time_of_tick(5)
 
-    def link(target):
-        return lambda d: os.symlink(target, os.path.join(d, "kwquotes"))
-
     def bytes_read(**kw):
         """Runs kwquote with the shim counting its reads; returns the
         result and the count."""
         with tempfile.TemporaryDirectory() as t:
             log = os.path.join(t, "read")
             got = r.run(preload=[shim], env={"KWQUOTE_SHIM_LOG": log}, **kw)
-            with open(log) as f:
-                return got, sum(int(line) for line in f)
+            return got, shim_count(log)
 
     # Endless data of NUL bytes: 1200 records of 255 NULs, each quote 0.
     nul_records = b"\n" + (b"  " + b"\0" * (RECORD - 6)) * RECORDS + b"\n"
-    got, n = bytes_read(when=midnight, file=None, setup=link("/dev/zero"))
+    got, n = bytes_read(when=midnight, file=None, setup=link("kwquotes", "/dev/zero"))
     r.check("kwquotes is /dev/zero, quote 0: 1200 records", got, nul_records, b"", 0)
     r.report("/dev/zero: %d bytes read, 1200 records" % n,
              [] if n <= RECORDS * RECORD + READ_AHEAD else ["read %d bytes" % n])
     r.check("kwquotes is /dev/zero, quote 5: nothing", r.run(
-        five, None, setup=link("/dev/zero")), b"\n\n", b"", 0)
+        five, None, setup=link("kwquotes", "/dev/zero")), b"\n\n", b"", 0)
 
     # Random bytes: whatever they say, the output is bounded and framed.
-    got, n = bytes_read(when=midnight, file=None, setup=link("/dev/urandom"))
+    got, n = bytes_read(when=midnight, file=None, setup=link("kwquotes", "/dev/urandom"))
     problems = []
     if got.returncode != 0 or got.stderr:
         problems.append("status %d, stderr %r" % (got.returncode, got.stderr))
@@ -59,10 +56,7 @@ def main():
     r.report("kwquotes is /dev/urandom", problems)
 
     # A sparse file of 1 GiB: read no further than the 1200th record.
-    def sparse(d):
-        with open(os.path.join(d, "kwquotes"), "wb") as f:
-            f.truncate(1 << 30)
-    got, n = bytes_read(when=midnight, file=None, setup=sparse)
+    got, n = bytes_read(when=midnight, file=None, setup=sparse("kwquotes"))
     r.check("a sparse file of 1 GiB", got, nul_records, b"", 0)
     r.report("the sparse file: %d bytes read of 1 GiB" % n,
              [] if n <= RECORDS * RECORD + READ_AHEAD else ["read %d bytes" % n])
@@ -76,15 +70,9 @@ def main():
         r.check("a read fails with EIO after %d bytes" % after, got, None,
                 b"kwquotes : can't read file\n", 1)
 
-    # A file that may not be read. Root may read anything, so the program
-    # runs as nobody then.
-    def unreadable(d):
-        os.chmod(d, 0o755)
-        os.chmod(os.path.join(d, "kwquotes"), 0)
-    wrap = ()
-    if os.geteuid() == 0:
-        wrap = ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
-    got = r.run(midnight, b"    0 secret\n", setup=unreadable, wrap=wrap)
+    # A file that may not be read.
+    got = r.run(midnight, b"    0 secret\n", setup=unreadable("kwquotes"),
+                wrap=as_nobody())
     r.check("an unreadable kwquotes", got, b"", b"kwquotes : can't open file\n", 1)
 
     print("faults: %d passed, %d failed" % (r.passed, r.failed))

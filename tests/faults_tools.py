@@ -19,9 +19,8 @@ import sys
 import tempfile
 
 from e2e_posix import Tally
+from setups import as_nobody, link, preload, shim_count, sparse, unreadable
 from tools_e2e import compare, errors_of
-
-RUNTIME = os.environ.get("KWQUOTE_SANITIZER_RUNTIME")
 
 RECORDS = 1200          # records the printer reads at most
 RECORD_BYTES = 256      # bytes of one record at most: 255 characters, CR LF
@@ -93,7 +92,7 @@ class Tools(Tally):
             if shim is not None:
                 env.update(shim)
                 env["KWQUOTE_SHIM_LOG"] = log
-                env["LD_PRELOAD"] = ":".join(([RUNTIME] if RUNTIME else []) + [self.shim])
+                env["LD_PRELOAD"] = preload(self.shim)
             try:
                 got = subprocess.run([*wrap, *argv], cwd=d, env=env, stdout=stdout,
                                      stderr=subprocess.PIPE, timeout=HANG)
@@ -101,8 +100,7 @@ class Tools(Tally):
                 sys.exit("faults_tools: %r did not end in %d s" % (argv, HANG))
             count = None
             if shim is not None and os.path.exists(log):
-                with open(log) as f:
-                    count = sum(int(line) for line in f)
+                count = shim_count(log)
             return got, count
 
     def expect(self, name, got, stdout=None, stderr=None, status=None, more=()):
@@ -113,17 +111,6 @@ def read_at_most(count, most):
     if count is None:
         return ["the shim logged no count"]
     return [] if count <= most else ["read %d bytes, more than %d" % (count, most)]
-
-
-def link(name, target):
-    return lambda d: os.symlink(target, os.path.join(d, name))
-
-
-def sparse(name):
-    def setup(d):
-        with open(os.path.join(d, name), "wb") as f:
-            f.truncate(1 << 30)
-    return setup
 
 
 def endless(t):
@@ -198,15 +185,7 @@ def unusable(t):
              b"kwquote-build: quotes: can't read: Is a directory\n"
              b"kwquote-build: 0 quotations in 0 records\n", 1)
 
-    # Root may read anything, so the programs run as nobody then.
-    def unreadable(name):
-        def setup(d):
-            os.chmod(d, 0o755)
-            os.chmod(os.path.join(d, name), 0)
-        return setup
-    wrap = ()
-    if os.geteuid() == 0:
-        wrap = ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
+    wrap = as_nobody()
     got, _ = t.run([t.check], files={"kwquotes": numbered(0, 399)},
                    setup=unreadable("kwquotes"), wrap=wrap)
     t.expect("check: an unreadable file", got, b"",

@@ -20,9 +20,9 @@ import tempfile
 
 import cases
 import e2e_posix
+from setups import preload
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-RUNTIME = os.environ.get("KWQUOTE_SANITIZER_RUNTIME")
 
 # {A-B} in a file: the records "%5d q\n" of the numbers A to B.
 _NUMBERED = re.compile(r"\{(\d+)-(\d+)\}")
@@ -250,8 +250,8 @@ def round_trip(t, check, build, kwquote, crlf):
     kwquotes = got.stdout
 
     env = dict(os.environ, TZ="UTC")
-    if RUNTIME:
-        env["LD_PRELOAD"] = RUNTIME
+    if preload():
+        env["LD_PRELOAD"] = preload()
     # Every quotation at the tick of its number, a few at later ticks of the
     # day that choose the same numbers.
     ticks = list(range(len(quotes))) + [400 + 7, 1500000 + 13, 1572800 + 41]
