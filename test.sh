@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds kwquote and runs every test: the tests of the programs, the same
 # under the sanitizers, and the fuzz targets for a while.
 #
@@ -49,6 +50,6 @@ ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs"
 
 # Each fuzz target for a while (libFuzzer comes with clang).
 CC=clang CXX=clang++ cmake -S . -B "$build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKWQUOTE_FUZZ=ON -DKWQUOTE_TESTS=OFF -DKWQUOTE_DOS=OFF
+  -DKWQUOTE_FUZZ=ON -DBUILD_TESTING=OFF -DKWQUOTE_DOS=OFF
 cmake --build "$build-fuzz" -j "$jobs"
 ctest --test-dir "$build-fuzz" --output-on-failure -j "$jobs"

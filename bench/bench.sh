@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Prints what one run of kwquote costs next to /bin/true: instructions
 # (valgrind's callgrind), wall time (hyperfine) and heap allocations
 # (valgrind's memcheck). It prints figures; it is not a test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The reference for the benchmark: a program that reads the local time of
    day the way kwquote does, and nothing else. What the C library spends on
    the time zone shows here. */

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Copies a text file with DOS line ends: every LF that has no CR before it
 gets one. All other bytes are copied unchanged.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compiler flags for DOS code: 32-bit code with operand and address size
 # prefixes, run in real mode on a 386 or later, in one 64 KiB segment, with
 # nothing of the C or C++ run-time libraries. -mregparm=3 passes arguments

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The DOS program KWQUOTE.COM, its distribution folder and its tests in
 # DOSBox. It is built, as a project of its own (cmake/dos), when the host's
 # g++ can compile and link code for DOS; otherwise this says why and adds
@@ -53,7 +54,7 @@ dos_probe()
 if(dos_reason)
   message(WARNING "Not building the DOS program: ${dos_reason}\n"
     "Configure with -DKWQUOTE_DOS=OFF to leave it out.")
-  if(KWQUOTE_TESTS)
+  if(BUILD_TESTING)
     set(fail ${CMAKE_BINARY_DIR}/dos-probe/fail.cmake)
     file(WRITE ${fail}
       "message(FATAL_ERROR [==[The DOS program was not built, so its tests "
@@ -106,7 +107,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(dos_dist DEPENDS ${CMAKE_BINARY_DIR}/kwquote-dos.zip)
 
-if(KWQUOTE_TESTS)
+if(BUILD_TESTING)
   set(e2e ${CMAKE_SOURCE_DIR}/tests/e2e_dos.py)
   add_test(NAME e2e_dos
     COMMAND Python3::Interpreter ${e2e} --collection ${CMAKE_SOURCE_DIR}/data/kwquotes

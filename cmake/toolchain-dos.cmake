@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiling for DOS with the host's g++ (flags: dos-flags.cmake). The
 # objects are linked with ld directly, by the linker script given with
 # LINK_OPTIONS, into an ELF file from which objcopy takes the .COM image.

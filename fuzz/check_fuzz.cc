@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes kwquote-check's checks: random quotation file bytes and random
 // sizes of the platform's reads. Every finding must name a line of the file,
 // the counts must add up, and a file found free of errors must print, tick
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     abort();
   if (sum.errors != t.errors || sum.warnings != t.warnings)
     abort();
-  if (sum.quotations < 0 || sum.quotations > quotes)
+  if (sum.quotations < 0 || sum.quotations > quote_count)
     abort();
 
   // The check counts the records up to the 1201st, where it stops.
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // Without errors, each record prints at the tick of its number.
   if (sum.errors == 0) {
     size_t printed = 0;
-    for (int n = 0; n < quotes; n++)
+    for (int n = 0; n < quote_count; n++)
       printed += model_scan(records, n).size();
     if (printed != records.size())
       abort();

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs one fuzz target for a while and prints what it did: executions and
 # coverage. Fails on any finding; the input that caused it is kept in the
 # current directory as crash-* (or leak-*, timeout-*).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plain model of the printer for the fuzz targets, written the simplest
 // way, byte by byte, to hold the core against.
 
@@ -52,7 +53,7 @@ inline std::vector<std::string> model_records(const std::string &file) {
 /// records of a file.
 inline std::vector<std::string> model_scan(const std::vector<std::string> &records,
                                            int32_t ticks) {
-  int16_t n = (int16_t)(ticks % quotes);
+  int16_t n = (int16_t)(ticks % quote_count);
   std::vector<std::string> printed;
   for (size_t i = 0; i < records.size() && i < (size_t)max_records; i++) {
     int16_t q = model_number(records[i]);

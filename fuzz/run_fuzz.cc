@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the whole run: random quotation file bytes, a random tick count
 // and random sizes of the platform's reads. Besides the sanitizers' checks,
 // every output is held against the bounds the program promises and against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kwquote: prints the quotation that the time of day chooses from the file
 // "kwquotes" in the current directory. It takes no arguments.
 

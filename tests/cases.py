@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Reads the end-to-end case table (cases.txt) that every platform runs."""
 
 import os

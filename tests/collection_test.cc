@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shipped collection, read through the program's own run: every tick
 // prints a quotation, and every record of the file reaches the screen.
 
@@ -49,7 +50,7 @@ TEST(Collection, EveryTickPrintsAQuotation) {
 
   size_t printed = 0;
   std::set<std::string> seen;
-  for (int n = 0; n < quotes; n++) {
+  for (int n = 0; n < quote_count; n++) {
     test_io io;
     io.file = file;
     ASSERT_EQ(0, run(test_sys(io), n));

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs KWQUOTE.COM in DOSBox on the case table and on the cases that only
 DOS has, all in one DOSBox session, and compares what the program wrote
 there byte for byte.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the built kwquote on the case table, with the clock frozen by
 faketime, and then the cases that only a POSIX system can set up.
 

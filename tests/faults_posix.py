@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the built kwquote on hostile quotation files and broken streams:
 each must give the specified output, or a clear message and status 1, and
 never hang, crash or pass off a part as the whole.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the built kwquote-check and kwquote-build on hostile input and
 broken streams: each must give its documented result, or a clear message
 naming the file and a status that is not 0; never a hang, a crash, or a

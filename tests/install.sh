@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the build into a new directory and checks what lands there: the
 # programs, their manual pages (which must render without a warning) and
 # the collection, which the installed program must read.

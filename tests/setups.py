@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the end-to-end and fault runners share: the libraries to preload,
 the directories they lay out, and running as an unprivileged user."""
 

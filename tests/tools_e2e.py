@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the built kwquote-check and kwquote-build on their case tables
 (check_cases.txt, build_cases.txt) and on made-up inputs, and the round
 trip: kwquote-build, then kwquote under faketime prints each quotation.

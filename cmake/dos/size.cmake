@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Prints the size of the .COM file FILE, and how it stands to GOAL (bytes)
 # when there is one.
 file(SIZE ${FILE} size)

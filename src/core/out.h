@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Buffered output to one of the platform's descriptors.
 
 #ifndef KWQUOTE_OUT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record reader: cuts a quotation file into records the way a text-mode
 // stream and a 256-character line buffer would, on every platform alike.
 
@@ -6,22 +7,27 @@
 
 #include <stdint.h>
 
+#include "format.h"
 #include "sys.h"
 
 /// Bytes asked of the platform by one read: few system calls for a file of
 /// 1200 records, and little room in the 64 KiB of a DOS program.
 enum { inbuf_size = 8192 };
 
-/// Size of a record buffer: up to 255 characters and the terminating NUL.
-enum { line_size = 256 };
+/// How far the reading of a file has come.
+enum reader_state {
+  reader_reading,  // more records may follow
+  reader_at_end,   // the file has no more bytes
+  reader_at_ctrl_z,  // a Ctrl-Z ended the data
+  reader_failed,   // the platform reported a read failure
+};
 
 /// Reading state of one open file. Set up with reader_init.
 struct reader {
   const sys *s;
-  int pos;  // next unread byte in buf
+  int pos;  // next unread byte in buf; at a Ctrl-Z, the Ctrl-Z
   int len;  // bytes held in buf
-  int end;  // 0 while reading; 1 at the end of the data; -1 after a failure
-  bool ctrlz;  // the data ended at a Ctrl-Z, not at the end of the file
+  reader_state state;
   char buf[inbuf_size];
 };
 
@@ -29,24 +35,24 @@ struct reader {
 void reader_init(reader &r, const sys &s);
 
 /// Reads the next record into `line` (line_size characters): the characters
-/// of one line up to and including its LF, at most 255 of them, followed by
-/// a NUL. A CR before an LF is dropped; any other CR is kept. A Ctrl-Z ends
-/// the data. Returns the record's length (1 to 255), 0 at the end of the
-/// data, or -1 when the platform reports a read failure; the end and the
-/// failure stick, so every later call returns the same.
+/// of one line up to and including its LF, at most record_most of them,
+/// followed by a NUL. A CR before an LF is dropped; any other CR is kept. A
+/// Ctrl-Z ends the data. Returns the record's length (1 to record_most), 0
+/// at the end of the data, or -1 when the platform reports a read failure;
+/// the end and the failure stick, so every later call returns the same.
 int reader_next(reader &r, char *line);
 
-/// Reads the next record like reader_next, but leaves it where it lies when
-/// it can: sets `*rec` to the record's first character, in the reader's own
-/// buffer or in `line` (line_size characters), and returns its length, 0 at
-/// the end of the data or -1 on a read failure. The record is not
-/// NUL-terminated and stays valid until the next read.
-int reader_view(reader &r, char *line, const char **rec);
+/// After the data has ended at a Ctrl-Z, tells whether the file holds more
+/// bytes behind it, reading one more buffer at most to know. Returns 1 when
+/// it does, 0 when the Ctrl-Z is the file's last byte, and -1 on a read
+/// failure. Call it only in the state reader_at_ctrl_z.
+int reader_bytes_follow(reader &r);
 
 /// Reads a record's quote number the way the C library's atoi does on a
 /// 16-bit machine: blanks (space, tab) skipped, one optional sign, the
 /// decimal digits up to the first non-digit, 0 when there are none, and the
-/// value wrapped to a signed 16-bit number. Reads at most `len` characters.
+/// value wrapped to a signed 16-bit number. Reads at most `len` characters
+/// of `line`.
 int16_t quote_number(const char *line, int len);
 
 #endif

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reader.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,47 @@ TEST(Reader, ReadsNoFurtherThanAsked) {
   char line[line_size];
   EXPECT_EQ(255, reader_next(r, line));
   EXPECT_EQ(inbuf_size, io.pos);
+}
+
+TEST(Reader, TellsWhetherBytesFollowACtrlZ) {
+  const struct {
+    const char *file;
+    int want;
+  } cases[] = {
+      {"    0 a\n\x1a", 0},
+      {"    0 a\n\x1a\x1a", 1},
+      {"    0 a\x1a    1 b\n", 1},
+      {"\x1a", 0},
+  };
+  // Reads of one byte leave the Ctrl-Z last in the buffer, so that only
+  // one more read can tell.
+  for (int chunk : {1, 0}) {
+    for (const auto &c : cases) {
+      test_io io;
+      io.file = c.file;
+      io.chunk = chunk;
+      sys s = test_sys(io);
+      reader r;
+      reader_init(r, s);
+      char line[line_size];
+      while (reader_next(r, line) > 0) {
+      }
+      ASSERT_EQ(reader_at_ctrl_z, r.state) << c.file;
+      EXPECT_EQ(c.want, reader_bytes_follow(r)) << c.file << ", reads of " << chunk;
+      EXPECT_EQ(0, reader_next(r, line)) << "the data stays ended";
+    }
+  }
+  // A read failure behind the Ctrl-Z.
+  test_io io;
+  io.file = "    0 a\x1a    1 b\n";
+  io.chunk = 8;
+  io.fail_at = 8;
+  sys s = test_sys(io);
+  reader r;
+  reader_init(r, s);
+  char line[line_size];
+  EXPECT_EQ(7, reader_next(r, line));
+  EXPECT_EQ(-1, reader_bytes_follow(r));
 }
 
 struct number_case {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "run.h"
 
 #include "out.h"
@@ -6,9 +7,6 @@
 const char fn[] = "kwquotes";
 
 namespace {
-
-// Number field of a record; the text starts after it.
-const int field = 6;
 
 // Writes the message a, b, c on standard error in one write, and returns 1,
 // the exit status for every failure.
@@ -25,7 +23,7 @@ int fail(const sys &s, const char *a, const char *b, const char *c) {
 }  // namespace
 
 int run(const sys &s, int32_t ticks) {
-  int16_t n = (int16_t)(ticks % quotes);
+  int16_t n = (int16_t)(ticks % quote_count);
 
   if (s.open(s.ctx, fn) < 0)
     return fail(s, fn, " : can't open file", "\n");
@@ -38,21 +36,20 @@ int run(const sys &s, int32_t ticks) {
   reader_init(r, s);
   char line[line_size];
   for (int i = 0; i < max_records && !o.failed; i++) {
-    const char *rec;
-    int len = reader_view(r, line, &rec);
+    int len = reader_next(r, line);
     if (len < 0)
       return fail(s, fn, " : can't read file", "\n");
     if (len == 0)
       break;
-    int16_t q = quote_number(rec, len);
+    int16_t q = quote_number(line, len);
     if (q > n)
       break;
     if (q < n)
       continue;
-    if (len >= field) {
+    if (len >= number_field) {
       out_put(o, "  ", 2);
-      out_put(o, rec + field, len - field);
-    } else if (rec[len - 1] == '\n') {
+      out_put(o, line + number_field, len - number_field);
+    } else if (line[len - 1] == lf) {
       // A record too short to have a text field still keeps its line end,
       // so that an empty line of a quotation stays a line.
       out_put(o, "\n", 1);

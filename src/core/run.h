@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One run of the quotation printer, from the tick count to the exit status.
 
 #ifndef KWQUOTE_RUN_H
@@ -5,23 +6,19 @@
 
 #include <stdint.h>
 
+#include "format.h"
 #include "sys.h"
 
 /// The quotation file, looked up in the current directory.
 extern const char fn[];
 
-/// Records read at most; the scan never goes further into the file.
-enum { max_records = 1200 };
-
-/// Quote numbers that the tick count can choose: 0 to quotes - 1.
-enum { quotes = 400 };
-
 /// Prints the quotation that `ticks` (the timer tick count since midnight)
 /// chooses: opens fn through `s`, writes an empty line, the text of every
-/// record whose number is ticks % quotes, each indented by two spaces, and
-/// an empty line to standard output. Returns the exit status: 0 after
-/// printing; 1 after writing a message to standard error when the file
-/// cannot be opened or read, or standard output cannot be written.
+/// record whose number is ticks % quote_count, each indented by two spaces,
+/// and an empty line to standard output, reading at most max_records
+/// records. Returns the exit status: 0 after printing; 1 after writing a
+/// message to standard error when the file cannot be opened or read, or
+/// standard output cannot be written.
 int run(const sys &s, int32_t ticks);
 
 #endif

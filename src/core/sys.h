@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The services that the core asks of its platform. The core never calls the
 // operating system itself: each platform (and each test) fills in a sys.
 

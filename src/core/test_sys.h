@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An in-memory platform for tests: the quotation file is a byte string, the
 // standard streams are captured, and failures can be injected.
 

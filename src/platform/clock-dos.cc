@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "clock.h"
 
 // The BIOS keeps the count in its data area at 0040:006C. A single 32-bit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform's timer tick count.
 
 #ifndef KWQUOTE_CLOCK_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A DOS .COM image: one segment, loaded at offset 100h, entry first. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS 2.0 handle calls behind io-dos.cc: open 3Dh, read 3Fh, write
 // 40h, close 3Eh. Written in 16-bit code, which is less than half the size
 // of what the compiler makes of the same in 32-bit code with prefixes.

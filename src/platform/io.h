@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform's files and standard streams, as the core's sys.
 
 #ifndef KWQUOTE_IO_H

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: MIT
 // The memory functions that GCC calls on its own, even in code that never
-// names them. There is no C library on DOS to bring them.
+// names them, and memchr, which the core calls. There is no C library on
+// DOS to bring them.
 //
 // This file is compiled with -fno-tree-loop-distribute-patterns, or GCC
 // would turn these loops back into calls to the functions themselves.
@@ -33,6 +35,14 @@ void *memset(void *d, int c, size_t n) {
   while (n--)
     *p++ = (char)c;
   return d;
+}
+
+void *memchr(const void *s, int c, size_t n) {
+  const unsigned char *p = static_cast<const unsigned char *>(s);
+  for (; n--; p++)
+    if (*p == (unsigned char)c)
+      return const_cast<unsigned char *>(p);
+  return nullptr;
 }
 
 int memcmp(const void *a, const void *b, size_t n) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up code of a DOS .COM program. DOS loads the file at offset 100h
 // of one segment and sets CS, DS, ES and SS to it, with SP near the top.
 // The C++ code is 32-bit code run in real mode and addresses everything

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kwquote-build: writes a "kwquotes" file on standard output from
 // quotations kept in plain text, one after another, separated by "%" lines.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "build.h"
 
 #include <stdio.h>
@@ -9,7 +10,6 @@
 
 namespace {
 
-const char ctrl_z = 0x1a;
 const int tab_stop = 8;
 
 // The attribution's mark and the indent of its further lines.
@@ -260,9 +260,9 @@ void builder::end_quotation() {
                      [](const problem &a, const problem &b) { return a.line < b.line; });
     for (problem &p : q.problems)
       res.problems.push_back(p);
-  } else if (res.quotations == quotes) {
+  } else if (res.quotations == quote_count) {
     stop("quotation does not fit: a quotation file holds " +
-         std::to_string((int)quotes) + " quotations at most");
+         std::to_string((int)quote_count) + " quotations at most");
   } else if (res.records + (int)recs.size() > max_records) {
     stop("quotation of " + count((long)recs.size(), "record") +
          " does not fit: " + std::to_string(max_records - res.records) +

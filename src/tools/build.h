@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The work of kwquote-build: turns quotations in the plain form that people
 // keep them in (quotations separated by lines of "%", an attribution on a
 // line that starts with "--") into a quotation file for the printer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "build.h"
 
 #include <gtest/gtest.h>
@@ -239,7 +240,7 @@ TEST(Build, OutputAlwaysPassesTheCheck) {
                     ADD_FAILURE() << f.line << ": " << f.text;
                   },
                   nullptr};
-    if (r.quotations < quotes) {
+    if (r.quotations < quote_count) {
       // Numbers without a quotation are warnings; the rest are errors.
       rep.put = [](void *, const finding &f) {
         if (f.sev == sev_error)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kwquote-check: tells why a quotation of a "kwquotes" file would never
 // print, print wrong, or print in a way that is probably not meant.
 

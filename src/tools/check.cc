@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "check.h"
 
 #include <stdarg.h>
@@ -8,19 +9,12 @@
 
 namespace {
 
-// The number field; the text starts after it.
-const int field = 6;
-
 // Columns of a printed line: the text, indented by two spaces, should fit.
 const int columns = 78;
 const int indent = 2;
 
 // The terminal's tab stops, for the width of a printed tab.
 const int tab_stop = 8;
-
-const char lf = 0x0a;
-const char cr = 0x0d;
-const char ctrl_z = 0x1a;
 
 // Bytes of one message.
 enum { text_size = 256 };
@@ -140,9 +134,9 @@ struct checker {
   bool any;           // a record has been read
   int32_t maxq;       // the greatest quote number yet
   int32_t maxq_line;  // the line of the first record that carries it
-  bool carried[quotes];    // a record carries the number
-  bool printed[quotes];    // the printer prints a record for the number
-  int32_t after[quotes];   // line of the first record with a greater number
+  bool carried[quote_count];    // a record carries the number
+  bool printed[quote_count];    // the printer prints a record for the number
+  int32_t after[quote_count];   // line of the first record with a greater number
 
   void say(int32_t line, severity sev, const char *fmt, ...)
       __attribute__((format(printf, 4, 5)));
@@ -206,7 +200,7 @@ void checker::scan_bytes(const char *line, int len) {
   }
   if (l_pieces == 0) {
     int32_t col = indent, widest = indent;
-    for (int j = field; j < n; j++) {
+    for (int j = number_field; j < n; j++) {
       if (line[j] == '\t')
         col = (col / tab_stop + 1) * tab_stop;
       else if (line[j] == cr)
@@ -216,7 +210,7 @@ void checker::scan_bytes(const char *line, int len) {
       if (col > widest)
         widest = col;
     }
-    l_width = n > field ? widest : 0;
+    l_width = n > number_field ? widest : 0;
   }
 }
 
@@ -229,12 +223,12 @@ void checker::end_line(bool known) {
         "line of at least %d characters, more than %d counting its line "
         "end: it is read as %d records or more, cut after every %dth "
         "character",
-        l_len, line_size - 1, l_pieces, line_size - 1);
+        l_len, record_most, l_pieces, record_most);
   else if (l_pieces > 1)
     say(no, sev_error,
         "line of %d characters, more than %d counting its line end: it is "
         "read as %d records, cut after every %dth character",
-        l_len, line_size - 1, l_pieces, line_size - 1);
+        l_len, record_most, l_pieces, record_most);
   else if (l_width > columns)
     say(no, sev_warning, "printed line is %d columns wide, more than %d",
         l_width, columns);
@@ -278,23 +272,23 @@ bool checker::number_error(const char *line, int len, int16_t q, int32_t no) {
       say(no, sev_error, "empty line: read as a line of quote 0");
     } else {
       char shown[64];
-      quoted(shown, sizeof shown, line, len < field ? len : field);
+      quoted(shown, sizeof shown, line, len < number_field ? len : number_field);
       say(no, sev_error, "no number in the number field %s: read as quote 0",
           shown);
     }
-  } else if (first >= field) {
+  } else if (first >= number_field) {
     say(no, sev_error,
         "the number starts after the number field: read from the text as "
         "quote %d",
         q);
-  } else if (end > field) {
+  } else if (end > number_field) {
     say(no, sev_error, "the number runs on into the text: read as quote %d", q);
   } else if ((minus ? -value : value) != q) {
     say(no, sev_error, "%s%d does not fit in 16 bits: read as quote %d",
         minus ? "-" : "", value, q);
-  } else if (q < 0 || q >= quotes) {
+  } else if (q < 0 || q >= quote_count) {
     say(no, sev_error, "quote number %d is outside 0 to %d: never printed", q,
-        quotes - 1);
+        quote_count - 1);
   } else {
     return false;
   }
@@ -310,8 +304,8 @@ void checker::record_findings(const char *line, int len, int16_t q, int32_t no) 
         q, maxq, maxq_line);
     return;
   }
-  if (len <= field) {
-    if (len == field && line[len - 1] == lf)
+  if (len <= number_field) {
+    if (len == number_field && line[len - 1] == lf)
       say(no, sev_warning,
           "record of %d characters: no text, and its line end falls in the "
           "number field, so the next line prints on the same line",
@@ -329,11 +323,11 @@ void checker::record_findings(const char *line, int len, int16_t q, int32_t no) 
     i++;
   while (is_digit(line[i]))
     i++;
-  while (i < field && is_blank(line[i]))
+  while (i < number_field && is_blank(line[i]))
     i++;
-  if (i < field) {
+  if (i < number_field) {
     char shown[64];
-    quoted(shown, sizeof shown, line + i, field - i);
+    quoted(shown, sizeof shown, line + i, number_field - i);
     say(no, sev_warning,
         "%s after the number is part of the number field and never prints",
         shown);
@@ -354,7 +348,7 @@ void checker::beyond(const char *line, int len, int32_t no) {
   l_len += len;
   l_pieces++;
   cont = false;
-  end_line(line[len - 1] == lf || len < line_size - 1);
+  end_line(line[len - 1] == lf || len < record_most);
 }
 
 void checker::record(const char *line, int len) {
@@ -374,14 +368,14 @@ void checker::record(const char *line, int len) {
 
   // The scan for number q reaches this record when no greater number
   // stands before it.
-  if (q >= 0 && q < quotes) {
+  if (q >= 0 && q < quote_count) {
     carried[q] = true;
     if (!any || q >= maxq)
       printed[q] = true;
   }
   if (!any || q > maxq) {
     int32_t lo = any && maxq > 0 ? maxq : 0;
-    for (int32_t n = lo; n < q && n < quotes; n++)
+    for (int32_t n = lo; n < q && n < quote_count; n++)
       after[n] = no;
     maxq = q;
     maxq_line = no;
@@ -395,7 +389,7 @@ void checker::record(const char *line, int len) {
   // A record that is neither cut at 255 characters nor ends in an LF is
   // the last one.
   bool has_lf = line[len - 1] == lf;
-  if (has_lf || len < line_size - 1) {
+  if (has_lf || len < record_most) {
     end_line();
     next_line = no + (has_lf ? 1 : 0);
     cont = false;
@@ -409,13 +403,13 @@ void checker::record(const char *line, int len) {
 // records that the printer reads count.
 void checker::missing() {
   const char *which = over ? " of the first 1200" : "";
-  for (int32_t n = 0; n < quotes;) {
+  for (int32_t n = 0; n < quote_count;) {
     if (carried[n]) {
       n++;
       continue;
     }
     int32_t m = n;
-    while (m + 1 < quotes && !carried[m + 1] && after[m + 1] == after[n])
+    while (m + 1 < quote_count && !carried[m + 1] && after[m + 1] == after[n])
       m++;
     int32_t line = after[n] ? after[n] : last_line ? last_line : 1;
     if (m == n)
@@ -465,7 +459,7 @@ int check(const sys &s, const char *name, const report &r, summary &sum) {
 
   // What stands behind a Ctrl-Z that ends the data is counted, up to
   // tail_most bytes.
-  if (rd.ctrlz && !c.over) {
+  if (rd.state == reader_at_ctrl_z && !c.over) {
     char buf[inbuf_size];
     long long rest;
     while ((rest = t.seen - t.z_offset - 1) <= tail_most) {
@@ -489,7 +483,7 @@ int check(const sys &s, const char *name, const report &r, summary &sum) {
   }
 
   c.missing();
-  for (int n = 0; n < quotes; n++)
+  for (int n = 0; n < quote_count; n++)
     sum.quotations += c.printed[n];
   return check_done;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checks of kwquote-check: reads a quotation file with the printer's own
 // reader and names every place where a quotation would never print, print
 // wrong, or print in a way that is probably not meant.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "check.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ checked run_check(const std::string &file, int chunk = 0) {
 // Every quote number from 0 to 399 in order, one record each.
 std::string full(int from = 0) {
   std::string s;
-  for (int n = from; n < quotes; n++) {
+  for (int n = from; n < quote_count; n++) {
     char rec[32];
     snprintf(rec, sizeof rec, "%5d q\n", n);
     s += rec;
@@ -158,7 +159,7 @@ TEST(Check, QuotationsAreWhatThePrinterPrints) {
   for (const std::string &file : files) {
     checked c = run_check(file);
     int printing = 0;
-    for (int n = 0; n < quotes; n++) {
+    for (int n = 0; n < quote_count; n++) {
       test_io io;
       io.file = file;
       ASSERT_EQ(0, run(test_sys(io), n));
@@ -179,7 +180,7 @@ TEST(Check, OneFindingForEachRecordAtMost) {
 
 TEST(Check, RecordsBeyondTheLimitAreReportedOnceAndNotRead) {
   std::string file = full();
-  for (int i = quotes; i < max_records + 5; i++)
+  for (int i = quote_count; i < max_records + 5; i++)
     file += "  399 more\n";
   const std::string cut = file.substr(0, file.size() - 4 * 11);
   test_io io;

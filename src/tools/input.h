@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files for the tools, through the core's sys: a named file or standard
 // input, with the reason of a failure kept for the message.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS function call, INT 21h, for the DOS test helper.
 
 #ifndef KWQUOTE_INT21_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kwrun: runs a DOS program the way the tests need it, which the DOS shell
 // cannot: with a fixed timer tick count, and with its standard output and
 // standard error in files.

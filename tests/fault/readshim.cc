@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A library to preload into a program under test. It counts the bytes that
 // the program reads with read(2) and can make those reads fail part-way:
 //

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// What the quotation file's format fixes. The printer, the tools and the
+// tests all take these from here.
+
+#ifndef KWQUOTE_FORMAT_H
+#define KWQUOTE_FORMAT_H
+
+/// The bytes that reading in text mode gives a meaning: an LF ends a line,
+/// a CR right before an LF is dropped, a Ctrl-Z ends the data.
+const char lf = 0x0a;
+const char cr = 0x0d;
+const char ctrl_z = 0x1a;
+
+/// Characters of the number field at the head of each record; the text of
+/// the record follows it.
+enum { number_field = 6 };
+
+/// Characters of a record at most, its LF included: a longer line is read
+/// as several records of this length and a last, shorter one.
+enum { record_most = 255 };
+
+/// Size of a buffer that holds one record and its terminating NUL.
+enum { line_size = record_most + 1 };
+
+/// Records read at most: the printer never reads further into the file.
+enum { max_records = 1200 };
+
+/// Quote numbers that the clock chooses from: 0 to quote_count - 1.
+enum { quote_count = 400 };
+
+#endif
