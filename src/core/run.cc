@@ -58,6 +58,6 @@ int run(const sys &s, int32_t ticks) {
 
   out_put(o, "\n", 1);
   if (out_flush(o) < 0)
-    return fail(s, "kwquote: stdout: ", s.why(s.ctx), "\n");
+    return fail(s, "kwquote: stdout: ", s.write_error(s.ctx), "\n");
   return 0;
 }

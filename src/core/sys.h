@@ -27,7 +27,7 @@ struct sys {
 
   /// Names the reason for the last failed write in a few words, such as
   /// "No space left on device". Never returns null.
-  const char *(*why)(void *ctx);
+  const char *(*write_error)(void *ctx);
 
   /// Passed to every function above.
   void *ctx;

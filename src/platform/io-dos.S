@@ -103,11 +103,11 @@ done:	xor	%eax, %eax
 	pop	%bx
 	retl
 
-// const char *dos_why(void *ctx)
+// const char *dos_write_error(void *ctx)
 // Names the reason for the last failed write: a short one means a full
 // disk; DOS's error codes say too little to be worth more words.
-	.globl	dos_why
-dos_why:
+	.globl	dos_write_error
+dos_write_error:
 	mov	$full, %eax
 	cmpw	$0, error
 	je	1f

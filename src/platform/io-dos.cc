@@ -6,12 +6,12 @@ extern "C" {
 int dos_open(void *ctx, const char *name);
 int dos_read(void *ctx, char *buf, int size);
 int dos_write(void *ctx, int fd, const char *buf, int size);
-const char *dos_why(void *ctx);
+const char *dos_write_error(void *ctx);
 }
 
 namespace {
 
-const sys dos_sys = {dos_open, dos_read, dos_write, dos_why, nullptr};
+const sys dos_sys = {dos_open, dos_read, dos_write, dos_write_error, nullptr};
 
 }  // namespace
 

@@ -50,12 +50,12 @@ int do_write(void *ctx, int fd, const char *buf, int size) {
   return 0;
 }
 
-const char *do_why(void *ctx) {
+const char *do_write_error(void *ctx) {
   posix *p = static_cast<posix *>(ctx);
   return p->error ? strerror(p->error) : "short write";
 }
 
-const sys posix_sys = {do_open, do_read, do_write, do_why, &state};
+const sys posix_sys = {do_open, do_read, do_write, do_write_error, &state};
 
 }  // namespace
 

@@ -72,7 +72,7 @@ int tap_write(void *ctx, int fd, const char *buf, int size) {
 
 const char *tap_why(void *ctx) {
   const sys &s = *tap_of(ctx).s;
-  return s.why(s.ctx);
+  return s.write_error(s.ctx);
 }
 
 // Writes up to n bytes of p into buf (size bytes) between double quotes,
