@@ -26,7 +26,7 @@ int fill(reader &r) {
 // Reads a record one byte at a time, with every rule of text mode. This is
 // the way for records that hold a CR or a Ctrl-Z, and for those that the
 // end of the buffer cuts in two.
-int next_slowly(reader &r, char *line) {
+int next_byte_by_byte(reader &r, char *line) {
   int n = 0;
   while (n < record_most) {
     int f = fill(r);
@@ -70,24 +70,23 @@ void reader_init(reader &r, const sys &s) {
 }
 
 int reader_next(reader &r, char *line) {
-  int n = 0;
-  if (r.state == reader_failed) {
-    n = -1;
-  } else if (r.state == reader_reading) {
-    // The usual record lies whole in the buffer, up to its LF or cut at
-    // record_most characters, and holds no CR and no Ctrl-Z: it is taken
-    // as it stands.
-    const char *p = r.buf + r.pos;
-    int left = r.len - r.pos;
-    int most = left < record_most ? left : record_most;
-    const char *end = find(p, lf, most);
-    n = end ? (int)(end - p) + 1 : most == record_most ? most : 0;
-    if (n > 0 && !find(p, cr, n) && !find(p, ctrl_z, n)) {
-      __builtin_memcpy(line, p, (size_t)n);
-      r.pos += n;
-    } else {
-      n = next_slowly(r, line);
-    }
+  line[0] = 0;
+  if (r.state != reader_reading)
+    return r.state == reader_failed ? -1 : 0;
+
+  // The usual record lies whole in the buffer, up to its LF or cut at
+  // record_most characters, and holds no CR and no Ctrl-Z: it is taken as
+  // it stands.
+  const char *p = r.buf + r.pos;
+  int left = r.len - r.pos;
+  int most = left < record_most ? left : record_most;
+  const char *end = find(p, lf, most);
+  int n = end ? (int)(end - p) + 1 : most == record_most ? most : 0;
+  if (n > 0 && !find(p, cr, n) && !find(p, ctrl_z, n)) {
+    __builtin_memcpy(line, p, (size_t)n);
+    r.pos += n;
+  } else {
+    n = next_byte_by_byte(r, line);
   }
   line[n > 0 ? n : 0] = 0;
   return n;
