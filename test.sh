@@ -14,6 +14,8 @@ needs='cmake /usr/bin/cmake
 g++ /usr/bin/g++
 libgtest-dev /usr/include/gtest/gtest.h
 python3 /usr/bin/python3
+python3-pytest /usr/bin/pytest-3
+man-db /usr/bin/man
 faketime /usr/bin/faketime
 clang /usr/bin/clang++
 libclang-rt-14-dev /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a

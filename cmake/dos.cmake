@@ -59,7 +59,7 @@ if(dos_reason)
     file(WRITE ${fail}
       "message(FATAL_ERROR [==[The DOS program was not built, so its tests "
       "cannot run: ${dos_reason}]==])\n")
-    add_test(NAME e2e_dos COMMAND ${CMAKE_COMMAND} -P ${fail})
+    add_test(NAME dos COMMAND ${CMAKE_COMMAND} -P ${fail})
   endif()
   return()
 endif()
@@ -108,11 +108,9 @@ add_custom_command(
 add_custom_target(dos_dist DEPENDS ${CMAKE_BINARY_DIR}/kwquote-dos.zip)
 
 if(BUILD_TESTING)
-  set(e2e ${CMAKE_SOURCE_DIR}/tests/e2e_dos.py)
-  add_test(NAME e2e_dos
-    COMMAND Python3::Interpreter ${e2e} --collection ${CMAKE_SOURCE_DIR}/data/kwquotes
-            ${dos_com} ${dos_run})
-  # Once on the oldest processor that the program claims to run on.
-  add_test(NAME e2e_dos_386
-    COMMAND Python3::Interpreter ${e2e} --cputype 386 ${dos_com} ${dos_run})
+  set(dos_built --built KWQUOTE.COM=${dos_com} --built KWRUN.COM=${dos_run}
+    --built kwquote=$<TARGET_FILE:kwquote>)
+  kwquote_pytest(dos test_dos.py ${dos_built})
+  # Once more on the oldest processor that the program claims to run on.
+  kwquote_pytest(dos_386 test_dos.py --cputype 386 ${dos_built})
 endif()

@@ -1,14 +1,30 @@
 # SPDX-License-Identifier: MIT
-"""Reads the end-to-end case table (cases.txt) that every platform runs."""
+"""The case tables of the tests, and the time of day that a tick count
+stands for.
+
+A table is a text file of blocks of "key: value" lines, blocks separated by
+blank lines; a line that starts with blanks goes on with the value above
+it, and lines that start with # are comments. cases.txt holds the cases of
+kwquote that every platform runs; check_cases.txt and build_cases.txt
+those of the tools. Byte strings are written in double quotes with \\n,
+\\r, \\t, \\\\, \\" and \\xNN escapes; a string may be followed by *N to
+repeat it, {A-B} stands for the records "%5d q\\n" of the numbers A to B,
+and several of these in a row are joined.
+"""
 
 import os
 import re
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TABLE = os.path.join(HERE, "cases.txt")
+# The shipped collection of quotations.
+COLLECTION = os.path.normpath(os.path.join(HERE, "..", "data", "kwquotes"))
 
-# One quoted string with an optional repeat count.
-_PIECE = re.compile(r'"((?:[^"\\]|\\.)*)"(?:\*(\d+))?\s*')
+TICKS_PER_DAY = 1573040
+MS_PER_DAY = 86400000
+
+# One quoted string with an optional repeat count, or a run of records.
+_PIECE = re.compile(r'"((?:[^"\\]|\\.)*)"(?:\*(\d+))?\s*|\{(\d+)-(\d+)\}\s*')
 _ESCAPES = {"n": b"\n", "r": b"\r", "t": b"\t", "\\": b"\\", '"': b'"'}
 
 
@@ -30,41 +46,99 @@ def _unescape(text):
 
 
 def parse_bytes(value):
-    """Turns '"ab"*2 "c"' into b"ababc"."""
+    """Turns '"ab"*2 {1-2} "c"' into b"abab    1 q\\n    2 q\\nc"."""
     out = b""
     pos = 0
     while pos < len(value):
         m = _PIECE.match(value, pos)
         if not m:
             raise ValueError("bad byte string at: " + value[pos:])
-        out += _unescape(m.group(1)) * int(m.group(2) or 1)
+        if m.group(3):
+            first, last = int(m.group(3)), int(m.group(4))
+            out += b"".join(b"%5d q\n" % n for n in range(first, last + 1))
+        else:
+            out += _unescape(m.group(1)) * int(m.group(2) or 1)
         pos = m.end()
     return out
 
 
+# Each key of a table: the attribute of the case that it sets, and how its
+# value reads.
+FIELDS = {
+    "case": ("name", str),
+    "tick": ("tick", lambda v: int(v, 0)),
+    # The bytes of "kwquotes", or none when there is no such file.
+    "file": ("file", lambda v: None if v == "none" else parse_bytes(v)),
+    "input": ("input", parse_bytes),
+    "stdin": ("stdin", parse_bytes),
+    "args": ("args", str.split),
+    "stdout": ("stdout", parse_bytes),
+    "stderr": ("stderr", parse_bytes),
+    "status": ("status", int),
+}
+# What a case that leaves a key out has.
+DEFAULTS = {"args": "", "stdin": '""', "stdout": '""', "stderr": '""'}
+
+
 class Case:
+    """One block of a table: .name, .args, .stdin, .stdout, .stderr,
+    .status, and .tick, .file or .input where the table has them."""
+
     def __init__(self, fields):
-        self.name = fields["case"]
-        self.tick = int(fields["tick"], 0)
-        self.file = None if fields["file"] == "none" else parse_bytes(fields["file"])
-        self.args = fields.get("args", "").split()
-        self.stdout = parse_bytes(fields.get("stdout", '""'))
-        self.stderr = parse_bytes(fields.get("stderr", '""'))
-        self.status = int(fields["status"])
+        for key, value in fields.items():
+            attribute, read = FIELDS[key]
+            setattr(self, attribute, read(value))
+        if not hasattr(self, "name") or not hasattr(self, "status"):
+            raise ValueError("a case needs a name and a status: %r" % fields)
+
+    def __repr__(self):
+        return "<case %s>" % self.name
 
 
-def load(path=TABLE):
-    """Returns the cases of the table, in order."""
-    cases, fields = [], {}
+def load(table=TABLE, **defaults):
+    """Returns the cases of `table` (a name in this directory, or a path),
+    in order. `defaults` gives the text of keys that a case leaves out,
+    beyond DEFAULTS."""
+    path = os.path.join(HERE, table)
+    blocks, fields, key = [], {}, None
     with open(path, encoding="ascii") as f:
-        for line in list(f) + [""]:
+        for number, line in enumerate(list(f) + [""], 1):
             line = line.rstrip("\n")
             if line.startswith("#"):
                 continue
-            if line.strip():
+            if line[:1] in (" ", "\t") and line.strip() and key:
+                fields[key] += " " + line.strip()
+            elif line.strip():
                 key, _, value = line.partition(":")
-                fields[key.strip()] = value.strip()
+                key = key.strip()
+                if key not in FIELDS or key in fields:
+                    raise ValueError("%s:%d: unknown or repeated key %r"
+                                     % (table, number, key))
+                fields[key] = value.strip()
             elif fields:
-                cases.append(Case(fields))
-                fields = {}
+                blocks.append({**DEFAULTS, **defaults, **fields})
+                fields, key = {}, None
+    cases = [Case(block) for block in blocks]
+    names = [c.name for c in cases]
+    repeated = {n for n in names if names.count(n) > 1}
+    if repeated:
+        raise ValueError("%s: cases named twice: %s" % (table, sorted(repeated)))
     return cases
+
+
+def time_of_ms(ms):
+    """The time `ms` milliseconds after midnight, as faketime takes it."""
+    s, ms = divmod(ms, 1000)
+    m, s = divmod(s, 60)
+    h, m = divmod(m, 60)
+    return "2026-12-22 %02d:%02d:%02d.%03d" % (h, m, s, ms)
+
+
+def time_of_tick(tick):
+    """A time of day in the middle of timer tick `tick`, clear of rounding
+    in the faked clock, as faketime takes it."""
+    first = -(-tick * MS_PER_DAY // TICKS_PER_DAY)
+    after = -(-(tick + 1) * MS_PER_DAY // TICKS_PER_DAY)
+    ms = (first + after) // 2
+    assert ms * TICKS_PER_DAY // MS_PER_DAY == tick
+    return time_of_ms(ms)

@@ -1,0 +1,152 @@
+# SPDX-License-Identifier: MIT
+"""What the suites share: the files of the build that CTest names on the
+command line, and running a program in the test's own directory, on a
+faked clock, with libraries preloaded.
+
+CTest runs each suite as `pytest-3 tests/test_SUITE.py --built NAME=PATH...`,
+NAME being the name by which the tests ask for the file: kwquote,
+kwquote-check, kwquote-build, readshim, KWQUOTE.COM, KWRUN.COM. In a build
+with the sanitizers, KWQUOTE_SANITIZER_RUNTIME names their runtime, which
+has to be loaded before any library that a test preloads (faketime's, the
+read shim).
+"""
+
+import os
+import shutil
+import subprocess
+
+import pytest
+
+import cases
+
+RUNTIME = os.environ.get("KWQUOTE_SANITIZER_RUNTIME")
+
+# Only a guard against a hang, far above what any run takes.
+HANG = 120
+
+# Root may read any file: runs that need a file's permissions to hold run
+# as nobody then.
+AS_NOBODY = ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
+
+
+def pytest_addoption(parser):
+    parser.addoption("--built", action="append", default=[], metavar="NAME=PATH",
+                     help="a file of the build that the tests use, by its name")
+    parser.addoption("--build-dir", help="the build directory (the install test)")
+    parser.addoption("--cmake", default="cmake",
+                     help="the cmake that configured it (the install test)")
+    parser.addoption("--cputype", default="auto",
+                     help="the processor that DOSBox emulates (the DOS suite)")
+
+
+@pytest.fixture(scope="session")
+def built(pytestconfig):
+    """built(NAME): the absolute path given as --built NAME=PATH."""
+    given = dict(v.split("=", 1) for v in pytestconfig.getoption("built"))
+
+    def path(name):
+        if name not in given:
+            pytest.fail("no --built %s=PATH: the suites run through ctest" % name)
+        found = os.path.abspath(given[name])
+        if not os.path.exists(found):
+            pytest.fail("%s is not built" % found)
+        return found
+    return path
+
+
+@pytest.fixture(scope="session")
+def sanitizer_runtime():
+    """The sanitizers' runtime library in a build with them, or None."""
+    return RUNTIME
+
+
+@pytest.fixture
+def run(tmp_path, tmp_path_factory, built):
+    """run(argv, ...): runs argv in tmp_path, standard error and (unless
+    told otherwise) standard output caught, and returns its
+    subprocess.CompletedProcess. Keywords:
+
+      files      {name: bytes} to write there first ("dir/name" makes dir)
+      setup      then a function of the directory (see setups.py)
+      tick       the timer tick count at which it runs, with faketime at UTC
+      at         or the time of day, as faketime takes it
+      stdin      the bytes on standard input
+      stdout     where standard output goes instead
+      count_reads       preload the read shim, which counts the bytes read:
+                        the result's .bytes_read
+      fail_reads_after  preload the read shim, which fails each read that
+                        passes this many bytes
+      as_nobody  run as nobody, when the tests run as root
+      cwd        another directory to run in
+    """
+    def run(argv, files=None, setup=None, tick=None, at=None, stdin=b"",
+            stdout=subprocess.PIPE, count_reads=False, fail_reads_after=None,
+            as_nobody=False, cwd=None):
+        cwd = cwd or tmp_path
+        for name, data in (files or {}).items():
+            path = os.path.join(cwd, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+        if setup:
+            setup(cwd)
+
+        env = dict(os.environ, TZ="UTC")
+        libs = []
+        log = None
+        if count_reads or fail_reads_after is not None:
+            libs.append(built("readshim"))
+        if count_reads:
+            log = tmp_path_factory.mktemp("shim") / "bytes read"
+            env["KWQUOTE_SHIM_LOG"] = str(log)
+        if fail_reads_after is not None:
+            env["KWQUOTE_SHIM_FAIL_AFTER"] = str(fail_reads_after)
+        if tick is not None:
+            at = cases.time_of_tick(tick)
+        if at is not None:
+            if not shutil.which("faketime"):
+                pytest.fail("faketime is missing: install the Debian package faketime")
+            argv = ["faketime", "-f", at, *argv]
+        preload = ([RUNTIME] if RUNTIME and (libs or at) else []) + libs
+        if preload:
+            env["LD_PRELOAD"] = ":".join(preload)
+        if as_nobody and os.geteuid() == 0:
+            argv = [*AS_NOBODY, *argv]
+
+        try:
+            got = subprocess.run(argv, cwd=cwd, env=env, input=stdin, stdout=stdout,
+                                 stderr=subprocess.PIPE, timeout=HANG)
+        except subprocess.TimeoutExpired:
+            pytest.fail("%r did not end in %d s" % (argv, HANG))
+        if log:
+            # A line for each process, faketime's own among them.
+            if not log.exists():
+                pytest.fail("the read shim logged no count")
+            got.bytes_read = sum(int(line) for line in log.read_text().split())
+        return got
+    return run
+
+
+@pytest.fixture
+def run_kwquote(run, built):
+    """run_kwquote(kwquotes, tick, *args, **more): runs the built kwquote
+    with the bytes `kwquotes` as "kwquotes" (None: no such file) at timer
+    tick `tick` (None: on the real clock); `more` as for run."""
+    def run_kwquote(kwquotes, tick, *args, **more):
+        files = {} if kwquotes is None else {"kwquotes": kwquotes}
+        return run([built("kwquote"), *args], files=files, tick=tick, **more)
+    return run_kwquote
+
+
+@pytest.fixture
+def check_errors(run, built, tmp_path):
+    """check_errors(data): the errors that kwquote-check -q finds in the
+    bytes `data`, as lines; its status must agree with them."""
+    def check_errors(data):
+        where = tmp_path / "checked"
+        where.mkdir(exist_ok=True)
+        got = run([built("kwquote-check"), "-q"], files={"kwquotes": data}, cwd=where)
+        errors = got.stdout.decode("latin-1").splitlines()
+        assert (got.returncode, got.stderr) == (1 if errors else 0, b"")
+        return errors
+    return check_errors

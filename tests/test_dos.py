@@ -1,0 +1,234 @@
+# SPDX-License-Identifier: MIT
+"""KWQUOTE.COM in DOSBox on the case table, on the cases that only DOS has
+and on the shipped collection, all in one DOSBox session (with --cputype,
+on the processor that DOSBox emulates); each case then compares what the
+program wrote there byte for byte.
+
+Each case gets a directory on the emulated drive C: with its "kwquotes".
+The test helper KWRUN.COM (dos/kwrun.cc) runs the program there with the
+case's tick count held in the BIOS data area and its standard output,
+standard error and exit status caught in OUT.TXT, ERR.TXT and ST.TXT.
+"""
+
+import os
+import shutil
+import subprocess
+
+import pytest
+
+import cases
+from setups import directory
+
+CONF = """\
+[sdl]
+output=surface
+waitonerror=false
+[dosbox]
+machine=svga_s3
+[cpu]
+core=normal
+cputype={cputype}
+cycles={cycles}
+[mixer]
+nosound=true
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[midi]
+mpu401=none
+mididevice=none
+[joystick]
+joysticktype=none
+[serial]
+serial1=disabled
+serial2=disabled
+serial3=disabled
+serial4=disabled
+[dos]
+xms=false
+ems=false
+umb=false
+"""
+
+# What DOS's shell would take for redirection or a variable in a command.
+SHELL_CHARS = set('<>|%"')
+
+# A case's stdout that is what kwquote prints on Linux from the same file at
+# the same tick, in DOS's form.
+AS_ON_LINUX = "as on Linux"
+
+
+def dos(text):
+    """The DOS form of what the program writes: each LF as CR LF."""
+    return text.replace(b"\n", b"\r\n")
+
+
+class Case:
+    """One run on DOS: the files of its directory, the batch lines that run
+    it there, and what it must leave behind. stderr may be a tuple of the
+    bytes that will do, or None when the case has none to check."""
+
+    def __init__(self, name, commands, stdout, stderr=b"", status=0, file=None,
+                 setup=None, tick=None):
+        self.name, self.commands = name, commands
+        self.stdout, self.stderr, self.status = stdout, stderr, status
+        self.file, self.setup, self.tick = file, setup, tick
+
+
+def kwrun(tick, args=(), flags=""):
+    words = ["\\KWRUN.COM", flags, str(tick), "\\KWQUOTE.COM", *args]
+    return [" ".join(w for w in words if w)]
+
+
+def table_cases():
+    """The shared case table, with the program's output in DOS's form."""
+    for c in cases.load():
+        if any(SHELL_CHARS & set(a) for a in c.args):
+            raise ValueError("%s: arguments the DOS shell would take" % c.name)
+        yield Case(c.name, kwrun(c.tick, c.args), dos(c.stdout), dos(c.stderr),
+                   c.status, c.file)
+
+
+def dos_cases():
+    # The count is the BIOS's 32-bit one: 0x1800AF, the last tick of a day,
+    # reads as 175 from its low half alone.
+    day = b"    0 zero\n    1 one\n  175 low half\n  239 last tick\n"
+    for tick, want in ((0, b"zero"), (400, b"zero"), (401, b"one"),
+                       (0x1800AF, b"last tick")):
+        yield Case("the BIOS count %#x" % tick, kwrun(tick),
+                   dos(b"\n  " + want + b"\n\n"), file=day)
+
+    missing = dos(b"kwquotes : can't open file\n")
+
+    def with_txt(d):
+        with open(os.path.join(d, "KWQUOTES.TXT"), "wb") as f:
+            f.write(b"    1 one\n")
+    yield Case("no KWQUOTES beside a KWQUOTES.TXT", kwrun(1), b"", missing, 1,
+               setup=with_txt)
+
+    yield Case("a directory named KWQUOTES", kwrun(1), b"",
+               (missing, dos(b"kwquotes : can't read file\n")), 1,
+               setup=directory("KWQUOTES"))
+
+    yield Case("standard output open for reading only",
+               kwrun(1, flags="-r"), b"",
+               dos(b"kwquote: stdout: write error\n"), 1, file=b"    1 one\n")
+
+    # More than the core's 1024-byte output buffer and many times the
+    # translation's pieces, with line ends on every boundary in turn.
+    yield Case("a long quotation", kwrun(3),
+               dos(b"\n" + b"  abc\n" * 300 + b"\n"),
+               file=b"    3 abc\n" * 300)
+
+    # A file of nearly 300 KiB, read through many times the 64 KiB that
+    # one segment holds, to the chosen record as the 1200th.
+    far = b"    0 " + b"x" * 244 + b"\r\n"
+    yield Case("a file much larger than 64 KiB", kwrun(5),
+               dos(b"\n  far\n\n"), file=far * 1199 + b"    5 far\r\n" + far)
+
+    # The shell's own redirection, on the running BIOS clock: every number
+    # has the same quotation.
+    every = b"".join(b"%5d the same\n" % n for n in range(400))
+    yield Case("standard output redirected by the shell",
+               ["\\KWQUOTE.COM > OUT.TXT",
+                "IF ERRORLEVEL 1 ECHO 1> ST.TXT",
+                "IF NOT ERRORLEVEL 1 ECHO 0> ST.TXT"],
+               dos(b"\n  the same\n\n"), None, file=every)
+
+
+def collection_cases():
+    """The shipped collection, as LF and as CR LF: the same quotation as on
+    Linux for the same tick."""
+    with open(cases.COLLECTION, "rb") as f:
+        lf = f.read()
+    crlf = lf.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+    for tick in (0, 137, 399, 0x1800AF):
+        for form, file in (("", lf), (" with CR LF", crlf)):
+            yield Case("the collection%s, tick %#x" % (form, tick), kwrun(tick),
+                       AS_ON_LINUX, file=file, tick=tick)
+
+
+CASES = list(table_cases()) + list(dos_cases()) + list(collection_cases())
+for i, c in enumerate(CASES):
+    c.dir = "C%03d" % i
+
+
+def read(d, name):
+    """A file that the DOS side wrote, or None."""
+    for entry in os.listdir(d):
+        if entry.upper() == name:
+            with open(os.path.join(d, entry), "rb") as f:
+                return f.read()
+    return None
+
+
+@pytest.fixture(scope="module")
+def drive(built, pytestconfig, tmp_path_factory):
+    """Lays out every case on a drive C:, runs them all in one DOSBox
+    session and returns the drive's directory, in which each case ran in
+    its .dir."""
+    if not shutil.which("dosbox"):
+        pytest.fail("dosbox is missing: install the Debian package dosbox")
+    tmp = tmp_path_factory.mktemp("dos")
+    drive, home = tmp / "c", tmp / "home"
+    drive.mkdir()
+    home.mkdir()
+    shutil.copy(built("KWQUOTE.COM"), drive / "KWQUOTE.COM")
+    shutil.copy(built("KWRUN.COM"), drive / "KWRUN.COM")
+
+    batch = ["@ECHO OFF"]
+    for c in CASES:
+        d = drive / c.dir
+        d.mkdir()
+        if c.file is not None:
+            (d / "KWQUOTES").write_bytes(c.file)
+        if c.setup:
+            c.setup(d)
+        batch += ["CD \\" + c.dir, *c.commands, "CD \\"]
+    batch.append("ECHO done> DONE.TXT")
+    too_long = [line for line in batch if len(line) > 120]
+    assert too_long == [], "batch lines too long for DOS"
+    (drive / "T.BAT").write_bytes(b"".join(line.encode("ascii") + b"\r\n"
+                                           for line in batch))
+
+    # The 386 has no cycles=max: DOSBox runs it at a fixed speed.
+    cputype = pytestconfig.getoption("cputype")
+    cycles = "max" if cputype == "auto" else "fixed 30000"
+    conf = tmp / "dosbox.conf"
+    conf.write_text(CONF.format(cputype=cputype, cycles=cycles))
+    env = dict(os.environ, HOME=str(home), SDL_VIDEODRIVER="dummy",
+               SDL_AUDIODRIVER="dummy")
+    got = subprocess.run(
+        ["timeout", "-k", "5", "120", "dosbox", "-conf", str(conf),
+         "-c", 'mount c "%s"' % drive, "-c", "c:", "-c", "CALL T.BAT", "-c", "exit"],
+        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        stderr=subprocess.STDOUT)
+    # DOSBox ends with status 0 whatever happened inside it.
+    assert read(drive, "DONE.TXT") is not None, (
+        "the DOSBox session did not finish (status %d):\n%s"
+        % (got.returncode, got.stdout.decode("utf-8", "replace")[-3000:]))
+    return drive
+
+
+@pytest.mark.parametrize("c", CASES, ids=lambda c: c.name)
+def test_case(drive, run_kwquote, c):
+    d = drive / c.dir
+    status = read(d, "ST.TXT")
+    assert status is not None, "no exit status: the case did not run"
+    assert status.strip().decode("ascii", "replace") == str(c.status)
+
+    want = c.stdout
+    if want is AS_ON_LINUX:
+        linux = run_kwquote(c.file, c.tick)
+        assert (linux.stderr, linux.returncode) == (b"", 0)
+        assert len(linux.stdout) > len(b"\n\n"), "a quotation, not the framing alone"
+        want = dos(linux.stdout)
+    assert read(d, "OUT.TXT") == want
+    if c.stderr is not None:
+        assert read(d, "ERR.TXT") in (c.stderr if isinstance(c.stderr, tuple)
+                                      else (c.stderr,))

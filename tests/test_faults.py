@@ -1,0 +1,266 @@
+# SPDX-License-Identifier: MIT
+"""The built kwquote, kwquote-check and kwquote-build on hostile input and
+broken streams: each gives its documented result, or a clear message
+naming the file and a status that is not 0; never a hang, a crash, or a
+part passed off as the whole. The read shim (fault/readshim.cc) counts
+the bytes that a program reads, or makes its reads fail part-way.
+
+The cases that the tables of the tools already hold are not repeated here:
+a missing file for both tools, and a directory and standard output on
+/dev/full or closed for the checker.
+"""
+
+import re
+
+import pytest
+
+from setups import directory, link, sparse, unreadable
+
+RECORD = 255            # characters in a record at most
+RECORDS = 1200          # records the printer reads at most
+RECORD_BYTES = 256      # bytes of one record at most: 255 characters, CR LF
+READ_AHEAD = 8192       # what one read of the printer or the checker asks for
+BEHIND_CTRL_Z = 65537   # bytes the checker reads behind a Ctrl-Z at most
+SOURCE_MOST = 4 << 20   # bytes of a file that kwquote-build uses at most
+
+# What each program reads of an endless file at most.
+KWQUOTE_READS = RECORDS * RECORD + READ_AHEAD
+CHECK_READS = (RECORDS + 1) * RECORD_BYTES + READ_AHEAD
+BUILD_READS = SOURCE_MOST + 1
+
+# Files that never end, or not for a long while, all NUL bytes: each a
+# function of the file's name.
+ENDLESS = {
+    "a link to /dev/zero": lambda name: link(name, "/dev/zero"),
+    "a sparse file of 1 GiB": sparse,
+}
+endless = pytest.mark.parametrize("endless", list(ENDLESS.values()), ids=list(ENDLESS))
+
+
+def numbered(first, last):
+    return b"".join(b"%5d q\n" % n for n in range(first, last + 1))
+
+
+# kwquote
+
+@endless
+def test_kwquote_reads_1200_records_of_nul_bytes(run_kwquote, endless):
+    got = run_kwquote(None, 0, setup=endless("kwquotes"), count_reads=True)
+    # 1200 records of 255 NULs, each read as quote 0.
+    records = b"  " + b"\0" * (RECORD - 6)
+    assert (got.stdout, got.stderr, got.returncode) == (
+        b"\n" + records * RECORDS + b"\n", b"", 0)
+    assert got.bytes_read <= KWQUOTE_READS
+
+
+@endless
+def test_kwquote_finds_no_other_quote_in_nul_bytes(run_kwquote, endless):
+    got = run_kwquote(None, 5, setup=endless("kwquotes"))
+    assert (got.stdout, got.stderr, got.returncode) == (b"\n\n", b"", 0)
+
+
+def test_kwquote_on_dev_urandom_prints_a_bounded_framed_output(run_kwquote):
+    got = run_kwquote(None, 0, setup=link("kwquotes", "/dev/urandom"),
+                      count_reads=True)
+    assert (got.stderr, got.returncode) == (b"", 0)
+    assert got.stdout[:1] == got.stdout[-1:] == b"\n"
+    assert len(got.stdout) <= 2 + RECORDS * (2 + RECORD)
+    assert got.bytes_read <= RECORDS * (RECORD + 1) + READ_AHEAD
+
+
+# Once the quotation has begun, too: the message and status 1, never
+# success.
+@pytest.mark.parametrize("after", [0, READ_AHEAD])
+def test_kwquote_read_fails(run_kwquote, after):
+    got = run_kwquote(b"    0 the quotation goes on\n" * 1000, 0,
+                      fail_reads_after=after)
+    assert (got.stderr, got.returncode) == (b"kwquotes : can't read file\n", 1)
+
+
+def test_kwquote_unreadable_file(run_kwquote):
+    got = run_kwquote(b"    0 secret\n", 0, setup=unreadable("kwquotes"),
+                      as_nobody=True)
+    assert (got.stdout, got.stderr, got.returncode) == (
+        b"", b"kwquotes : can't open file\n", 1)
+
+
+# kwquote-check and kwquote-build
+
+# The checker on endless NUL bytes, as "kwquotes": one line cut into
+# records of 255 NULs, read up to the 1201st record.
+CHECK_ZEROS = (
+    b'kwquotes:1: error: no number in the number field'
+    b' "\\x00\\x00\\x00\\x00\\x00\\x00": read as quote 0\n'
+    b'kwquotes:1: error: record 1201 and every record after it are never'
+    b' read: the printer reads 1200 records at most\n'
+    b'kwquotes:1: error: line of at least 306255 characters, more than 255'
+    b' counting its line end: it is read as 1201 records or more, cut after'
+    b' every 255th character\n'
+    b'kwquotes:1: warning: control character 0x00 in column 1\n'
+    b'kwquotes:1: warning: no record of the first 1200 carries quote numbers'
+    b' 1 to 399: when one of them is chosen, only the two empty lines print\n'
+    b'kwquotes: 1 quotation in more than 1200 records; 3 errors, 2 warnings\n')
+
+# The builder on the same, as "quotes.txt": no line end in the 4 MiB it
+# reads, so no line at all.
+BUILD_ZEROS = (
+    b"quotes.txt:1: error: file goes on past 4194304 bytes, the most that is"
+    b" read of one: it is left out from here on\n"
+    b"kwquote-build: 0 quotations in 0 records\n")
+
+FINDING = re.compile(rb"kwquotes:\d+: (error|warning): [^\n]+\n")
+SUMMARY = re.compile(rb"kwquotes: \d+ quotations? in (more than 1200|\d+)"
+                     rb" records?; (\d+) errors?, \d+ warnings?\n")
+
+
+@endless
+def test_check_reads_up_to_the_1201st_record(run, built, endless):
+    got = run([built("kwquote-check")], setup=endless("kwquotes"), count_reads=True)
+    assert (got.stdout, got.stderr, got.returncode) == (CHECK_ZEROS, b"", 1)
+    assert got.bytes_read <= CHECK_READS
+
+
+@endless
+def test_build_cuts_at_4_mib(run, built, endless):
+    got = run([built("kwquote-build"), "quotes.txt"], setup=endless("quotes.txt"),
+              count_reads=True)
+    assert (got.stdout, got.stderr, got.returncode) == (b"", BUILD_ZEROS, 1)
+    assert got.bytes_read <= BUILD_READS
+
+
+def test_check_on_dev_urandom_gives_findings_and_a_summary(run, built):
+    # Whatever the bytes hold: findings, and a summary that agrees with the
+    # status.
+    got = run([built("kwquote-check")], setup=link("kwquotes", "/dev/urandom"),
+              count_reads=True)
+    assert got.stderr == b""
+    *findings, summary = got.stdout.splitlines(keepends=True)
+    assert [f for f in findings if not FINDING.fullmatch(f)] == []
+    errors = SUMMARY.fullmatch(summary)
+    assert errors, summary
+    assert got.returncode == (1 if int(errors.group(2)) else 0)
+    assert got.bytes_read <= CHECK_READS + BEHIND_CTRL_Z
+
+
+def test_build_on_dev_urandom_cuts_and_passes_the_check(run, built, check_errors):
+    got = run([built("kwquote-build"), "quotes.txt"],
+              setup=link("quotes.txt", "/dev/urandom"), count_reads=True)
+    assert got.returncode == 1
+    assert b": error: file goes on past 4194304 bytes" in got.stderr
+    assert check_errors(got.stdout) == []
+    assert got.bytes_read <= BUILD_READS
+
+
+def test_check_nul_bytes_in_a_record(run, built):
+    nul = numbered(0, 0) + b"    0 a\0b\n\0   1 q\n" + numbered(1, 399)
+    got = run([built("kwquote-check")], files={"kwquotes": nul})
+    assert (got.stdout, got.stderr, got.returncode) == (
+        b"kwquotes:2: warning: control character 0x00 in column 8\n"
+        b'kwquotes:3: error: no number in the number field "\\x00   1 ":'
+        b" read as quote 0\n"
+        b"kwquotes:3: warning: control character 0x00 in column 1\n"
+        b"kwquotes: 400 quotations in 402 records; 1 error, 2 warnings\n",
+        b"", 1)
+
+
+def test_build_nul_bytes_in_a_quotation(run, built, check_errors):
+    # A NUL is a byte of a word like any other: it is written, and the
+    # output has no error for the checker.
+    got = run([built("kwquote-build"), "quotes.txt"],
+              files={"quotes.txt": b"a\0b c\n%\n\0\n"})
+    assert (got.stdout, got.stderr, got.returncode) == (
+        b"    0 a\0b c\n    1 \0\n",
+        b"kwquote-build: 2 quotations in 2 records\n", 0)
+    assert check_errors(got.stdout) == []
+
+
+def test_build_a_directory(run, built):
+    got = run([built("kwquote-build"), "quotes"], setup=directory("quotes"))
+    assert (got.stdout, got.stderr, got.returncode) == (
+        b"", b"kwquote-build: quotes: can't read: Is a directory\n"
+             b"kwquote-build: 0 quotations in 0 records\n", 1)
+
+
+def test_check_an_unreadable_file(run, built):
+    got = run([built("kwquote-check")], files={"kwquotes": numbered(0, 399)},
+              setup=unreadable("kwquotes"), as_nobody=True)
+    assert (got.stdout, got.stderr, got.returncode) == (
+        b"", b"kwquote-check: kwquotes: Permission denied\n", 2)
+
+
+def test_build_an_unreadable_file(run, built):
+    got = run([built("kwquote-build"), "quotes.txt"], files={"quotes.txt": b"secret\n"},
+              setup=unreadable("quotes.txt"), as_nobody=True)
+    assert (got.stdout, got.stderr, got.returncode) == (
+        b"", b"kwquote-build: quotes.txt: Permission denied\n"
+             b"kwquote-build: 0 quotations in 0 records\n", 1)
+
+
+# The message names the file whole.
+SPACED = "my quotes/the file"
+
+
+def test_check_paths_with_spaces_one_missing(run, built):
+    got = run([built("kwquote-check"), SPACED, "no such/file"],
+              files={SPACED: numbered(0, 4) + b"    2 late\n" + numbered(5, 399)})
+    assert (got.stdout, got.stderr, got.returncode) == (
+        b"my quotes/the file:6: error: quote 2 stands behind quote 4 (line"
+        b" 5): never printed\n"
+        b"my quotes/the file: 400 quotations in 401 records; 1 error, 0"
+        b" warnings\n",
+        b"kwquote-check: no such/file: No such file or directory\n", 2)
+
+
+def test_build_paths_with_spaces_one_missing(run, built):
+    got = run([built("kwquote-build"), "no such/file", SPACED],
+              files={SPACED: b"one\n%\nthe word " + b"w" * 77 + b"\n"})
+    assert (got.stdout, got.stderr, got.returncode) == (
+        b"    0 one\n",
+        b"kwquote-build: no such/file: No such file or directory\n"
+        b"my quotes/the file:3: error: word of 77 characters does not fit in"
+        b" a line of 76 columns; the quotation is left out\n"
+        b"kwquote-build: 1 quotation in 1 record\n", 1)
+
+
+# The checker reads 8192 bytes at a time: the second read fails, after the
+# finding in the first has been printed. No summary follows.
+@pytest.mark.parametrize("after, found", [
+    pytest.param(0, b"", id="the first read"),
+    pytest.param(READ_AHEAD, b"kwquotes:6: error: quote 2 stands behind quote 4"
+                 b" (line 5): never printed\n", id="the second read")])
+def test_check_read_fails(run, built, after, found):
+    late = numbered(0, 4) + b"    2 late\n" + numbered(5, 399) + b"  399 more\n" * 700
+    assert READ_AHEAD < len(late) < 2 * READ_AHEAD
+    got = run([built("kwquote-check")], files={"kwquotes": late},
+              fail_reads_after=after)
+    assert (got.stdout, got.stderr, got.returncode) == (
+        found, b"kwquote-check: kwquotes: can't read: Input/output error\n", 2)
+
+
+def test_build_read_fails(run, built):
+    # The builder reads 65536 bytes at a time: nothing of a file that fails
+    # part-way is written, and the other files are still built.
+    big = b"".join(b"quotation %d\n%%\n" % i for i in range(8000))
+    assert len(big) > 2 * 65536
+    got = run([built("kwquote-build"), "big.txt", "-"], files={"big.txt": big},
+              fail_reads_after=65536)
+    assert (got.stdout, got.stderr, got.returncode) == (
+        b"", b"kwquote-build: big.txt: can't read: Input/output error\n"
+             b"kwquote-build: 0 quotations in 0 records\n", 1)
+
+
+def test_build_standard_output_on_dev_full(run, built):
+    with open("/dev/full", "wb") as full:
+        got = run([built("kwquote-build"), "quotes.txt"],
+                  files={"quotes.txt": b"one\n"}, stdout=full)
+    assert (got.stderr, got.returncode) == (
+        b"kwquote-build: 1 quotation in 1 record\n"
+        b"kwquote-build: stdout: No space left on device\n", 1)
+
+
+def test_build_standard_output_closed(run, built):
+    got = run(["sh", "-c", 'exec "$0" "$@" >&-', built("kwquote-build"), "quotes.txt"],
+              files={"quotes.txt": b"one\n"}, stdout=None)
+    assert (got.stderr, got.returncode) == (
+        b"kwquote-build: 1 quotation in 1 record\n"
+        b"kwquote-build: stdout: Bad file descriptor\n", 1)

@@ -1,0 +1,60 @@
+# SPDX-License-Identifier: MIT
+"""Installs the build (--build-dir, with --cmake) into a new directory and
+checks what lands there: the programs, their manual pages, which render
+without a warning, and the collection, which the installed program reads."""
+
+import os
+import shutil
+import subprocess
+
+import pytest
+
+import cases
+
+PROGRAMS = ["kwquote", "kwquote-check", "kwquote-build"]
+
+
+@pytest.fixture(scope="module")
+def prefix(pytestconfig, tmp_path_factory):
+    """The prefix that `cmake --install` installed the build into."""
+    build = pytestconfig.getoption("build_dir")
+    if not build:
+        pytest.fail("no --build-dir: the suites run through ctest")
+    prefix = tmp_path_factory.mktemp("install") / "usr"
+    got = subprocess.run([pytestconfig.getoption("cmake"), "--install", build,
+                          "--prefix", str(prefix)],
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    assert got.returncode == 0, "cmake --install failed:\n" + got.stdout
+    return prefix
+
+
+def test_every_file_is_installed(prefix):
+    files = ["bin/" + p for p in PROGRAMS] + ["share/kwquote/kwquotes"] + [
+        "share/man/man1/%s.1" % p for p in PROGRAMS]
+    assert [f for f in files if not (prefix / f).is_file()] == []
+    assert [p for p in PROGRAMS if not os.access(prefix / "bin" / p, os.X_OK)] == []
+    with open(cases.COLLECTION, "rb") as f:
+        assert (prefix / "share/kwquote/kwquotes").read_bytes() == f.read()
+
+
+@pytest.mark.parametrize("program", PROGRAMS)
+def test_manual_page_renders_without_warnings(prefix, program):
+    if not shutil.which("man"):
+        pytest.fail("man is missing: install the Debian package man-db")
+    page = prefix / "share/man/man1" / (program + ".1")
+    got = subprocess.run(["man", "--warnings", "-l", str(page)],
+                         env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80"),
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    assert (got.returncode, got.stderr) == (0, "")
+    assert "\nEXIT STATUS\n" in got.stdout
+
+
+def test_installed_kwquote_reads_the_installed_collection(prefix, run, run_kwquote):
+    # As the manual's profile line runs it: what the built program prints
+    # at that time on the collection, and a quotation, not the framing alone.
+    tick = 137
+    got = run([str(prefix / "bin/kwquote")], tick=tick, cwd=prefix / "share/kwquote")
+    with open(cases.COLLECTION, "rb") as f:
+        want = run_kwquote(f.read(), tick)
+    assert (got.stdout, got.stderr, got.returncode) == (want.stdout, b"", 0)
+    assert got.stdout.startswith(b"\n  ") and len(got.stdout) > 4

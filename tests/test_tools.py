@@ -1,0 +1,198 @@
+# SPDX-License-Identifier: MIT
+"""The built kwquote-check and kwquote-build on their case tables
+(check_cases.txt, build_cases.txt), on standard input and output and at
+their limits; the round trip, kwquote-build and then kwquote under faketime
+printing each quotation as written; and the shipped collection, which has
+no finding."""
+
+import random
+import re
+
+import pytest
+
+import cases
+
+
+def numbered(first, last):
+    return b"".join(b"%5d q\n" % n for n in range(first, last + 1))
+
+
+@pytest.mark.parametrize("case", cases.load("check_cases.txt"), ids=lambda c: c.name)
+def test_check(run, built, case):
+    got = run([built("kwquote-check"), *case.args], files={"kwquotes": case.file})
+    assert (got.stdout, got.stderr, got.returncode) == (
+        case.stdout, case.stderr, case.status)
+
+
+def test_check_reads_standard_input(run, built):
+    got = run([built("kwquote-check"), "-"], stdin=numbered(0, 399))
+    assert (got.stdout, got.stderr, got.returncode) == (
+        b"(standard input): 400 quotations in 400 records; 0 errors, 0 warnings\n",
+        b"", 0)
+
+
+LATE = b"    5 a\n    4 b\n"
+
+
+def test_check_standard_output_on_dev_full(run, built):
+    with open("/dev/full", "wb") as full:
+        got = run([built("kwquote-check")], files={"kwquotes": LATE}, stdout=full)
+    assert (got.stderr, got.returncode) == (
+        b"kwquote-check: stdout: No space left on device\n", 2)
+
+
+def test_check_standard_output_closed(run, built):
+    got = run(["sh", "-c", 'exec "$0" >&-', built("kwquote-check")],
+              files={"kwquotes": LATE}, stdout=None)
+    assert (got.stderr, got.returncode) == (
+        b"kwquote-check: stdout: Bad file descriptor\n", 2)
+
+
+# Every file that kwquote-build writes passes kwquote-check.
+@pytest.mark.parametrize("case", cases.load("build_cases.txt", args="quotes.txt"),
+                         ids=lambda c: c.name)
+def test_build(run, built, check_errors, case):
+    got = run([built("kwquote-build"), *case.args], files={"quotes.txt": case.input},
+              stdin=case.stdin)
+    assert (got.stdout, got.stderr, got.returncode) == (
+        case.stdout, case.stderr, case.status)
+    if case.status != 2:
+        assert check_errors(got.stdout) == []
+
+
+def quotation_of(i, lines, width=40):
+    """Quotation i of `lines` words of `width` characters, each on its own
+    line, which no other word can join in a record."""
+    return b"".join((b"%c" % (ord("a") + l % 26) + b"%d" % i * width)[:width] + b"\n"
+                    for l in range(lines)) + b"%\n"
+
+
+@pytest.fixture
+def build_quietly(run, built):
+    """build_quietly(data): kwquote-build -q on `data` as quotes.txt."""
+    return lambda data: run([built("kwquote-build"), "-q", "quotes.txt"],
+                            files={"quotes.txt": data})
+
+
+# 400 quotations of 3 records: as many as fit.
+MANY = b"".join(quotation_of(i, 3) for i in range(400))
+# 1199 records.
+NEAR = b"".join(quotation_of(i, 4) for i in range(299)) + quotation_of(299, 3)
+
+
+def test_build_400_quotations_in_1200_records_fit(build_quietly, check_errors):
+    got = build_quietly(MANY)
+    assert (got.stderr, got.returncode) == (b"", 0)
+    assert got.stdout.count(b"\n") == 1200
+    assert check_errors(got.stdout) == []
+
+
+def test_build_the_401st_quotation_is_reported_with_its_place(build_quietly,
+                                                               check_errors):
+    got = build_quietly(MANY + b"one more\n%\nand another\n")
+    assert (got.stdout, got.stderr, got.returncode) == (
+        build_quietly(MANY).stdout,
+        b"quotes.txt:1601: error: quotation does not fit: a quotation file"
+        b" holds 400 quotations at most; it and the 1 quotation after it"
+        b" are left out\n", 1)
+    assert check_errors(got.stdout) == []
+
+
+def test_build_the_quotation_past_1200_records_is_reported_with_its_place(
+        build_quietly, check_errors):
+    got = build_quietly(NEAR + quotation_of(300, 2) + quotation_of(301, 1))
+    assert (got.stdout, got.stderr, got.returncode) == (
+        build_quietly(NEAR).stdout,
+        b"quotes.txt:1500: error: quotation of 2 records does not fit: 1 of"
+        b" the 1200 records is left; it and the 1 quotation after it are"
+        b" left out\n", 1)
+    assert got.stdout.count(b"\n") == 1199
+    assert check_errors(got.stdout) == []
+
+
+def made_up(rng, count):
+    """Quotations as people type them: lines of words of any length up to a
+    line, blanks and tabs between them, blank lines, attributions.
+    Returns the input and, for each quotation, its paragraphs as
+    (is_attribution, words)."""
+    text, quotes = [], []
+    for _ in range(count):
+        paras, lines = [], []
+        for p in range(rng.randint(1, 3)):
+            attribution = p > 0 and rng.random() < 0.5
+            words = []
+            for l in range(rng.randint(1, 3)):
+                ws = [bytes(rng.choice(b"abcdefghijklmnopqrstuvwxyz,.;'!?")
+                            for _ in range(rng.choice((1, 2, 3, 5, 8, 12, 40, 76 if not attribution else 69))))
+                      for _ in range(rng.randint(1, 8))]
+                gaps = [rng.choice((b" ", b" ", b"  ", b"\t", b" \t")) for _ in ws]
+                line = b"".join(g + w for g, w in zip(gaps, ws))
+                if attribution and l == 0:
+                    line = rng.choice((b"-- ", b"\t\t-- ", b"--")) + line.lstrip()
+                lines.append(line)
+                words += ws
+            paras.append((attribution, words))
+            lines.append(b"")
+            if attribution:
+                break
+        quotes.append(paras)
+        text.append(b"\n".join(lines) + b"\n%\n")
+    return b"".join(text), quotes
+
+
+def printed_paragraphs(out):
+    """The framed quotation that kwquote printed, as (is_attribution, words)
+    paragraphs, with the lines that are too wide."""
+    if not (out.startswith(b"\n") and out.endswith(b"\n\n")):
+        return None, [b"not framed by empty lines: %r" % out[:200]]
+    paras, wide = [], []
+    for line in out[1:-1].split(b"\n")[:-1]:
+        if len(line) > 78:
+            wide.append(line)
+        if line == b"  ":
+            # The record of an empty line between paragraphs.
+            paras.append(None)
+            continue
+        if not line.startswith(b"  "):
+            wide.append(b"not indented: " + line)
+        body = line[2:]
+        if body.startswith(b"    -- "):
+            paras.append((True, body[7:].split()))
+        elif body.startswith(b"       ") and paras and paras[-1] and paras[-1][0]:
+            paras[-1][1].extend(body.split())
+        elif paras and paras[-1] and not paras[-1][0]:
+            paras[-1][1].extend(body.split())
+        else:
+            paras.append((False, body.split()))
+    return [p for p in paras if p is not None], wide
+
+
+# Input that needs wrapping, expanding and numbering is built without
+# errors, and kwquote prints each quotation as written, re-wrapped: at the
+# tick of its number, and a few at later ticks of the day that choose the
+# same numbers.
+@pytest.mark.parametrize("crlf", [False, True], ids=["LF", "CR LF with --crlf"])
+def test_round_trip(run, built, run_kwquote, check_errors, crlf):
+    data, quotes = made_up(random.Random(7 if crlf else 8), 50)
+    if crlf:
+        data = data.replace(b"\n", b"\r\n")
+    got = run([built("kwquote-build"), "-q", *(["--crlf"] if crlf else []), "quotes.txt"],
+              files={"quotes.txt": data})
+    assert (got.stderr, got.returncode) == (b"", 0)
+    assert check_errors(got.stdout) == []
+
+    printed, wanted = {}, {}
+    for tick in list(range(len(quotes))) + [400 + 7, 1500000 + 13, 1572800 + 41]:
+        shown = run_kwquote(got.stdout, tick)
+        # The paragraphs, and the lines wider than 78 or not indented.
+        paras, wrong = printed_paragraphs(shown.stdout)
+        printed[tick] = (shown.stderr, shown.returncode, paras, wrong)
+        wanted[tick] = (b"", 0, [(a, list(w)) for a, w in quotes[tick % 400]], [])
+    assert printed == wanted
+
+
+def test_the_collection_is_clean(run, built):
+    got = run([built("kwquote-check"), cases.COLLECTION])
+    assert (got.stderr, got.returncode) == (b"", 0)
+    assert re.fullmatch(rb".*: 400 quotations in \d+ records; 0 errors, 0 warnings\n",
+                        got.stdout)
