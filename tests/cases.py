@@ -45,6 +45,11 @@ def _unescape(text):
     return bytes(out)
 
 
+def numbered(first, last):
+    """The records "%5d q\n" of the numbers `first` to `last`."""
+    return b"".join(b"%5d q\n" % n for n in range(first, last + 1))
+
+
 def parse_bytes(value):
     """Turns '"ab"*2 {1-2} "c"' into b"abab    1 q\\n    2 q\\nc"."""
     out = b""
@@ -54,8 +59,7 @@ def parse_bytes(value):
         if not m:
             raise ValueError("bad byte string at: " + value[pos:])
         if m.group(3):
-            first, last = int(m.group(3)), int(m.group(4))
-            out += b"".join(b"%5d q\n" % n for n in range(first, last + 1))
+            out += numbered(int(m.group(3)), int(m.group(4)))
         else:
             out += _unescape(m.group(1)) * int(m.group(2) or 1)
         pos = m.end()

@@ -14,6 +14,7 @@ import re
 
 import pytest
 
+from cases import numbered
 from setups import directory, link, sparse, unreadable
 
 RECORD = 255            # characters in a record at most
@@ -35,10 +36,6 @@ ENDLESS = {
     "a sparse file of 1 GiB": sparse,
 }
 endless = pytest.mark.parametrize("endless", list(ENDLESS.values()), ids=list(ENDLESS))
-
-
-def numbered(first, last):
-    return b"".join(b"%5d q\n" % n for n in range(first, last + 1))
 
 
 # kwquote
@@ -70,7 +67,7 @@ def test_kwquote_on_dev_urandom_prints_a_bounded_framed_output(run_kwquote):
 
 # Once the quotation has begun, too: the message and status 1, never
 # success.
-@pytest.mark.parametrize("after", [0, READ_AHEAD])
+@pytest.mark.parametrize("after", [0, READ_AHEAD], ids=lambda n: "after %d bytes" % n)
 def test_kwquote_read_fails(run_kwquote, after):
     got = run_kwquote(b"    0 the quotation goes on\n" * 1000, 0,
                       fail_reads_after=after)

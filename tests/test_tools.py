@@ -11,10 +11,7 @@ import re
 import pytest
 
 import cases
-
-
-def numbered(first, last):
-    return b"".join(b"%5d q\n" % n for n in range(first, last + 1))
+from cases import numbered
 
 
 @pytest.mark.parametrize("case", cases.load("check_cases.txt"), ids=lambda c: c.name)
