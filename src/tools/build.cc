@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "layout.h"
-#include "run.h"
+#include "format.h"
 
 namespace {
 
@@ -50,20 +50,20 @@ std::string count(long n, const char *what) {
 
 // The build of one source.
 struct builder {
+  const source &src;
   const build_options &opt;
   build_result &res;
-  const std::string &name;  // the source's
   quotation q;
 
-  void file(const std::string &text, bool cut);
+  void file();
   void line(int no, std::string text);
   void leave_long();
   void cut(int no);
   void end_quotation();
   bool lay_out(std::vector<std::string> &recs);
-  bool fill(const text_line *from, const text_line *to, const std::string &lead,
+  bool wrap(const text_line *from, const text_line *to, const std::string &lead,
             const std::string &more, std::vector<std::string> &recs);
-  void left_out(const std::string &why);
+  void past_limit(const std::string &why);
 };
 
 // Spaces for tabs, a blank for a CR.
@@ -84,18 +84,19 @@ bool separator(const std::string &text) {
          text.find_first_not_of(" \t\r", 1) == std::string::npos;
 }
 
-void builder::file(const std::string &text, bool cut_off) {
+void builder::file() {
+  const std::string &text = src.text;
   // Ctrl-Z bytes at the very end of a file are no part of it; in a file
   // that goes on, they are not at its end.
   size_t size = text.size();
-  while (!cut_off && size > 0 && text[size - 1] == ctrl_z)
+  while (!src.cut && size > 0 && text[size - 1] == ctrl_z)
     size--;
   size_t pos = 0;
   int no = 1;
   for (; pos < size; no++) {
     size_t end = text.find(lf, pos);
     // The piece of a line that a cut leaves is not read.
-    if (end == std::string::npos && cut_off)
+    if (end == std::string::npos && src.cut)
       break;
     if (end == std::string::npos)
       end = size;
@@ -105,7 +106,7 @@ void builder::file(const std::string &text, bool cut_off) {
     line(no, l);
     pos = end + 1;
   }
-  if (cut_off)
+  if (src.cut)
     cut(no);
   else
     end_quotation();
@@ -117,7 +118,7 @@ void builder::leave_long() {
   q.too_long = true;
   std::vector<paragraph>().swap(q.paras);
   q.open = false;
-  q.problems = {{name, q.line,
+  q.problems = {{src.name, q.line,
                  "quotation of more than " + count(quotation_most, "byte") +
                      ", the most that one may take (a quotation file holds "
                      "1200 lines of 76 columns); it is left out"}};
@@ -132,7 +133,7 @@ void builder::cut(int no) {
     what += ", and so is the quotation from line " + std::to_string(q.line);
     res.left_out++;
   }
-  res.problems.push_back({name, no, what});
+  res.problems.push_back({src.name, no, what});
   q = quotation();
 }
 
@@ -165,7 +166,7 @@ void builder::line(int no, std::string text) {
   }
   text.resize(text.find_last_not_of(' ') + 1);
   if (z != std::string::npos)
-    q.problems.push_back({name, no,
+    q.problems.push_back({src.name, no,
                           "Ctrl-Z in column " + std::to_string(z + 1) +
                               " would end the quotation file there; the "
                               "quotation is left out"});
@@ -194,12 +195,12 @@ void builder::line(int no, std::string text) {
   q.paras.back().lines.push_back(std::move(tl));
 }
 
-// Fills the words of the lines from `from` to `to` into the texts of
+// Wraps the words of the lines from `from` to `to` into the texts of
 // records: the first starts with `lead`, the others with `more`, which is as
 // wide. A word goes on the record in hand after its spacing, or starts the
 // next record where it does not fit there. Returns false, with the reasons in
 // q.problems, when a word is too wide for any record.
-bool builder::fill(const text_line *from, const text_line *to,
+bool builder::wrap(const text_line *from, const text_line *to,
                    const std::string &lead, const std::string &more,
                    std::vector<std::string> &recs) {
   const size_t room = text_width - std::min(lead.size(), (size_t)text_width);
@@ -216,7 +217,7 @@ bool builder::fill(const text_line *from, const text_line *to,
                                 : "a line of " + std::to_string(text_width) +
                                       " columns after an indentation of " +
                                       std::to_string(lead.size());
-        q.problems.push_back({name, l->no,
+        q.problems.push_back({src.name, l->no,
                               "word of " + count((long)w.text.size(), "character") +
                                   " does not fit in " + where +
                                   "; the quotation is left out"});
@@ -247,15 +248,15 @@ bool builder::lay_out(std::vector<std::string> &recs) {
     const text_line *from = para.lines.data(), *to = from + para.lines.size();
     if (para.attribution) {
       size_t before = recs.size();
-      fits = fill(from, to, attribution, attribution_more, recs) && fits;
+      fits = wrap(from, to, attribution, attribution_more, recs) && fits;
       if (recs.size() == before)
         recs.push_back(attribution.substr(0, attribution.size() - 1));
     } else if (opt.fill) {
-      fits = fill(from, to, "", "", recs) && fits;
+      fits = wrap(from, to, "", "", recs) && fits;
     } else {
       for (const text_line *l = from; l != to; l++) {
         const std::string lead(l->indent, ' ');
-        fits = fill(l, l + 1, lead, lead, recs) && fits;
+        fits = wrap(l, l + 1, lead, lead, recs) && fits;
       }
     }
   }
@@ -263,9 +264,9 @@ bool builder::lay_out(std::vector<std::string> &recs) {
 }
 
 // Leaves q out for passing a limit of the file, and every quotation after it.
-void builder::left_out(const std::string &why) {
+void builder::past_limit(const std::string &why) {
   res.problems.push_back(
-      {name, q.line, why + "; it and every quotation after it are left out"});
+      {src.name, q.line, why + "; it and every quotation after it are left out"});
   res.full = true;
   res.left_out++;
 }
@@ -285,13 +286,13 @@ void builder::end_quotation() {
       res.problems.push_back(p);
     res.left_out++;
   } else if (res.quotations == quote_count) {
-    left_out("quotation does not fit: a quotation file holds " +
-             std::to_string((int)quote_count) + " quotations at most");
+    past_limit("quotation does not fit: a quotation file holds " +
+               std::to_string((int)quote_count) + " quotations at most");
   } else if (res.records + (int)recs.size() > max_records) {
-    left_out("quotation of " + count((long)recs.size(), "record") +
-             " does not fit: " + std::to_string(max_records - res.records) +
-             " of the " + std::to_string((int)max_records) + " records " +
-             (max_records - res.records == 1 ? "is" : "are") + " left");
+    past_limit("quotation of " + count((long)recs.size(), "record") +
+               " does not fit: " + std::to_string(max_records - res.records) +
+               " of the " + std::to_string((int)max_records) + " records " +
+               (max_records - res.records == 1 ? "is" : "are") + " left");
   } else {
     char field[16];
     snprintf(field, sizeof field, "%5d ", res.quotations);
@@ -309,6 +310,6 @@ void builder::end_quotation() {
 }  // namespace
 
 void build(const source &src, const build_options &opt, build_result &res) {
-  builder b = {opt, res, src.name, quotation()};
-  b.file(src.text, src.cut);
+  builder b = {src, opt, res, quotation()};
+  b.file();
 }

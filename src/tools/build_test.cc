@@ -9,7 +9,7 @@
 
 #include "check.h"
 #include "layout.h"
-#include "run.h"
+#include "format.h"
 #include "test_sys.h"
 
 namespace {

@@ -6,7 +6,6 @@
 
 #include "layout.h"
 #include "reader.h"
-#include "run.h"
 
 namespace {
 
@@ -337,9 +336,9 @@ void checker::record(const char *line, int len) {
 }
 
 // Reports the Ctrl-Z that ended the data, with bytes behind it. It stands
-// right after the last record read: in the line that the record left
-// unfinished (the line that the next record would start or go on with), or
-// at the start of the next line.
+// right behind the last record read: in that record's line when the record
+// ended without an LF, so that the next one would have gone on with the same
+// line, or else at the start of the line after it.
 void checker::ctrl_z() {
   bool unfinished = l_no == next_line;
   say(next_line, sev_error,
