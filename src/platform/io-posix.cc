@@ -9,17 +9,19 @@
 namespace {
 
 struct posix {
-  int fd;      // the open file, or -1
-  int error;   // errno of the last failed write, 0 for a short write
+  int fd;         // the open file, or -1
+  bool is_stdin;  // fd is standard input, which stays open
+  int error;      // errno of the last failed write, 0 for a short write
 };
 
-posix state = {-1, 0};
+posix state = {-1, false, 0};
 
 int do_open(void *ctx, const char *name) {
   posix *p = static_cast<posix *>(ctx);
-  if (p->fd >= 0)
+  if (p->fd >= 0 && !p->is_stdin)
     close(p->fd);
-  p->fd = open(name, O_RDONLY);
+  p->is_stdin = name[0] == '-' && name[1] == 0;
+  p->fd = p->is_stdin ? STDIN_FILENO : open(name, O_RDONLY);
   return p->fd < 0 ? -1 : 0;
 }
 

@@ -4,13 +4,11 @@
 #include <stdio.h>
 
 #include <algorithm>
-#include <utility>
 
-#include "run.h"
+#include "layout.h"
+#include "format.h"
 
 namespace {
-
-const int tab_stop = 8;
 
 // The attribution's mark and the indent of its further lines.
 const std::string attribution = "    -- ";
@@ -18,18 +16,25 @@ const std::string attribution_more(attribution.size(), ' ');
 
 struct word {
   std::string text;
-  int spacing;  // blanks before it on the output line, when it follows a word
-  int line;     // input line it comes from
+  int spacing;  // blanks before it when a word stands before it in its
+                // record: those of its input line, or one when it starts a
+                // line, which then goes on from the line before it
+};
+
+// One input line of a paragraph.
+struct text_line {
+  int no;      // its line in the source
+  int indent;  // columns before its first word, tabs expanded
+  std::vector<word> words;
 };
 
 struct paragraph {
   bool attribution;
   bool gap;  // a blank line stood before it
-  std::vector<word> words;
+  std::vector<text_line> lines;
 };
 
 struct quotation {
-  std::string name;
   int line = 0;  // its first line; 0 while none has been read
   std::vector<paragraph> paras;
   bool open = false;  // the last paragraph takes further lines
@@ -43,27 +48,22 @@ std::string count(long n, const char *what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
+// The build of one source.
 struct builder {
-  bool crlf;
-  build_result res;
+  const source &src;
+  const build_options &opt;
+  build_result &res;
   quotation q;
 
-  // After a limit is reached, the quotation that reached it is problems[at],
-  // and `later` quotations came after it.
-  bool stopped = false;
-  size_t at = 0;
-  int later = 0;
-  std::string why;
-  bool cut_after = false;  // a source was cut after that, so later is short
-
-  void file(const source &src);
-  void line(const std::string &name, int no, std::string text);
+  void file();
+  void line(int no, std::string text);
   void leave_long();
-  void cut(const std::string &name, int no);
+  void cut(int no);
   void end_quotation();
   bool lay_out(std::vector<std::string> &recs);
-  void stop(const std::string &what);
-  void finish();
+  bool wrap(const text_line *from, const text_line *to, const std::string &lead,
+            const std::string &more, std::vector<std::string> &recs);
+  void past_limit(const std::string &why);
 };
 
 // Spaces for tabs, a blank for a CR.
@@ -84,7 +84,7 @@ bool separator(const std::string &text) {
          text.find_first_not_of(" \t\r", 1) == std::string::npos;
 }
 
-void builder::file(const source &src) {
+void builder::file() {
   const std::string &text = src.text;
   // Ctrl-Z bytes at the very end of a file are no part of it; in a file
   // that goes on, they are not at its end.
@@ -94,19 +94,20 @@ void builder::file(const source &src) {
   size_t pos = 0;
   int no = 1;
   for (; pos < size; no++) {
-    size_t lf = text.find('\n', pos);
+    size_t end = text.find(lf, pos);
     // The piece of a line that a cut leaves is not read.
-    if (lf == std::string::npos && src.cut)
+    if (end == std::string::npos && src.cut)
       break;
-    size_t end = lf == std::string::npos ? size : lf;
+    if (end == std::string::npos)
+      end = size;
     std::string l = text.substr(pos, end - pos);
-    if (!l.empty() && l.back() == '\r')
+    if (!l.empty() && l.back() == cr)
       l.pop_back();
-    line(src.name, no, l);
+    line(no, l);
     pos = end + 1;
   }
   if (src.cut)
-    cut(src.name, no);
+    cut(no);
   else
     end_quotation();
 }
@@ -117,26 +118,26 @@ void builder::leave_long() {
   q.too_long = true;
   std::vector<paragraph>().swap(q.paras);
   q.open = false;
-  q.problems = {{q.name, q.line,
+  q.problems = {{src.name, q.line,
                  "quotation of more than " + count(quotation_most, "byte") +
                      ", the most that one may take (a quotation file holds "
                      "1200 lines of 76 columns); it is left out"}};
 }
 
 // The source ends at line `no` because it was cut there.
-void builder::cut(const std::string &name, int no) {
+void builder::cut(int no) {
   std::string what = "file goes on past " + count(source_most, "byte") +
                      ", the most that is read of one: it is left out from "
                      "here on";
-  if (q.line != 0)
+  if (q.line != 0) {
     what += ", and so is the quotation from line " + std::to_string(q.line);
-  res.problems.push_back({name, no, what});
-  if (stopped)
-    cut_after = true;
+    res.left_out++;
+  }
+  res.problems.push_back({src.name, no, what});
   q = quotation();
 }
 
-void builder::line(const std::string &name, int no, std::string text) {
+void builder::line(int no, std::string text) {
   if (separator(text)) {
     end_quotation();
     return;
@@ -144,10 +145,8 @@ void builder::line(const std::string &name, int no, std::string text) {
   if (q.too_long)
     return;
   bool blank = text.find_first_not_of(" \t\r") == std::string::npos;
-  if (q.line == 0 && !blank) {
-    q.name = name;
+  if (q.line == 0 && !blank)
     q.line = no;
-  }
   if (q.line != 0) {
     q.bytes += text.size() + 1;
     if (q.bytes > quotation_most) {
@@ -167,7 +166,7 @@ void builder::line(const std::string &name, int no, std::string text) {
   }
   text.resize(text.find_last_not_of(' ') + 1);
   if (z != std::string::npos)
-    q.problems.push_back({name, no,
+    q.problems.push_back({src.name, no,
                           "Ctrl-Z in column " + std::to_string(z + 1) +
                               " would end the quotation file there; the "
                               "quotation is left out"});
@@ -178,11 +177,10 @@ void builder::line(const std::string &name, int no, std::string text) {
     q.paras.push_back(paragraph{attrib, q.gap, {}});
     q.open = true;
     q.gap = false;
-    if (attrib)
-      p += 2;
   }
-  paragraph &para = q.paras.back();
-  bool first = true;
+  text_line tl = {no, (int)p, {}};
+  if (attrib)
+    p += 2;
   while (p < text.size()) {
     size_t w = text.find_first_not_of(' ', p);
     if (w == std::string::npos)
@@ -190,34 +188,39 @@ void builder::line(const std::string &name, int no, std::string text) {
     size_t e = text.find(' ', w);
     if (e == std::string::npos)
       e = text.size();
-    // Lines are joined with one blank; blanks within a line are kept.
-    int spacing = first ? (para.words.empty() ? 0 : 1) : (int)(w - p);
-    para.words.push_back({text.substr(w, e - w), spacing, no});
-    first = false;
+    int spacing = tl.words.empty() ? 1 : (int)(w - p);
+    tl.words.push_back({text.substr(w, e - w), spacing});
     p = e;
   }
+  q.paras.back().lines.push_back(std::move(tl));
 }
 
-// Fills the paragraphs of q into the texts of records. Returns false, with
-// the reasons in q.problems, when a word does not fit.
-bool builder::lay_out(std::vector<std::string> &recs) {
+// Wraps the words of the lines from `from` to `to` into the texts of
+// records: the first starts with `lead`, the others with `more`, which is as
+// wide. A word goes on the record in hand after its spacing, or starts the
+// next record where it does not fit there. Returns false, with the reasons in
+// q.problems, when a word is too wide for any record.
+bool builder::wrap(const text_line *from, const text_line *to,
+                   const std::string &lead, const std::string &more,
+                   std::vector<std::string> &recs) {
+  const size_t room = text_width - std::min(lead.size(), (size_t)text_width);
   bool fits = true;
-  for (size_t k = 0; k < q.paras.size(); k++) {
-    const paragraph &para = q.paras[k];
-    if (para.gap && !para.attribution && k > 0 && !q.paras[k - 1].attribution)
-      recs.push_back("");
-    const std::string &lead = para.attribution ? attribution : std::string();
-    const std::string &more = para.attribution ? attribution_more : std::string();
-    const size_t room = text_width - lead.size();
-    std::string cur;
-    int lines = 0;
-    for (const word &w : para.words) {
+  std::string cur;
+  int lines = 0;
+  for (const text_line *l = from; l != to; l++) {
+    for (const word &w : l->words) {
       if (w.text.size() > room) {
-        q.problems.push_back(
-            {q.name, w.line,
-             "word of " + count((long)w.text.size(), "character") +
-                 " does not fit in a line of " + std::to_string(room) +
-                 " columns; the quotation is left out"});
+        // The indentation that a line keeps is named; the attribution's
+        // mark is part of its line.
+        std::string where = lead.empty() || lead == attribution
+                                ? "a line of " + std::to_string(room) + " columns"
+                                : "a line of " + std::to_string(text_width) +
+                                      " columns after an indentation of " +
+                                      std::to_string(lead.size());
+        q.problems.push_back({src.name, l->no,
+                              "word of " + count((long)w.text.size(), "character") +
+                                  " does not fit in " + where +
+                                  "; the quotation is left out"});
         fits = false;
       } else if (cur.empty()) {
         cur = w.text;
@@ -228,19 +231,44 @@ bool builder::lay_out(std::vector<std::string> &recs) {
         cur = w.text;
       }
     }
-    if (!cur.empty())
-      recs.push_back((lines++ ? more : lead) + cur);
-    else if (para.attribution && lines == 0)
-      recs.push_back(lead.substr(0, lead.size() - 1));
+  }
+  if (!cur.empty())
+    recs.push_back((lines++ ? more : lead) + cur);
+  return fits;
+}
+
+// Lays out the paragraphs of q as the texts of records. Returns false, with
+// the reasons in q.problems, when a word does not fit.
+bool builder::lay_out(std::vector<std::string> &recs) {
+  bool fits = true;
+  for (size_t k = 0; k < q.paras.size(); k++) {
+    const paragraph &para = q.paras[k];
+    if (para.gap && !para.attribution && k > 0 && !q.paras[k - 1].attribution)
+      recs.push_back("");
+    const text_line *from = para.lines.data(), *to = from + para.lines.size();
+    if (para.attribution) {
+      size_t before = recs.size();
+      fits = wrap(from, to, attribution, attribution_more, recs) && fits;
+      if (recs.size() == before)
+        recs.push_back(attribution.substr(0, attribution.size() - 1));
+    } else if (opt.fill) {
+      fits = wrap(from, to, "", "", recs) && fits;
+    } else {
+      for (const text_line *l = from; l != to; l++) {
+        const std::string lead(l->indent, ' ');
+        fits = wrap(l, l + 1, lead, lead, recs) && fits;
+      }
+    }
   }
   return fits;
 }
 
-void builder::stop(const std::string &what) {
-  stopped = true;
-  at = res.problems.size();
-  res.problems.push_back({q.name, q.line, ""});
-  why = what;
+// Leaves q out for passing a limit of the file, and every quotation after it.
+void builder::past_limit(const std::string &why) {
+  res.problems.push_back(
+      {src.name, q.line, why + "; it and every quotation after it are left out"});
+  res.full = true;
+  res.left_out++;
 }
 
 void builder::end_quotation() {
@@ -248,33 +276,30 @@ void builder::end_quotation() {
     q = quotation();
     return;
   }
-  if (stopped) {
-    later++;
-    q = quotation();
-    return;
-  }
   std::vector<std::string> recs;
-  bool fits = lay_out(recs) && q.problems.empty();
-  if (!fits) {
+  if (res.full) {
+    res.left_out++;
+  } else if (!lay_out(recs) || !q.problems.empty()) {
     std::stable_sort(q.problems.begin(), q.problems.end(),
                      [](const problem &a, const problem &b) { return a.line < b.line; });
     for (problem &p : q.problems)
       res.problems.push_back(p);
+    res.left_out++;
   } else if (res.quotations == quote_count) {
-    stop("quotation does not fit: a quotation file holds " +
-         std::to_string((int)quote_count) + " quotations at most");
+    past_limit("quotation does not fit: a quotation file holds " +
+               std::to_string((int)quote_count) + " quotations at most");
   } else if (res.records + (int)recs.size() > max_records) {
-    stop("quotation of " + count((long)recs.size(), "record") +
-         " does not fit: " + std::to_string(max_records - res.records) +
-         " of the " + std::to_string((int)max_records) + " records " +
-         (max_records - res.records == 1 ? "is" : "are") + " left");
+    past_limit("quotation of " + count((long)recs.size(), "record") +
+               " does not fit: " + std::to_string(max_records - res.records) +
+               " of the " + std::to_string((int)max_records) + " records " +
+               (max_records - res.records == 1 ? "is" : "are") + " left");
   } else {
     char field[16];
     snprintf(field, sizeof field, "%5d ", res.quotations);
     for (const std::string &r : recs) {
       res.out += field;
       res.out += r;
-      res.out += crlf ? "\r\n" : "\n";
+      res.out += opt.crlf ? "\r\n" : "\n";
     }
     res.quotations++;
     res.records += (int)recs.size();
@@ -282,33 +307,9 @@ void builder::end_quotation() {
   q = quotation();
 }
 
-void builder::finish() {
-  if (!stopped)
-    return;
-  res.problems[at].what =
-      why + (later ? "; it and " + std::string(cut_after ? "at least " : "the ") +
-                         count(later, "quotation") + " after it are left out"
-                   : "; it is left out");
-}
-
 }  // namespace
 
-struct build_job::state : builder {};
-
-build_job::build_job(bool crlf) : st(new state) { st->crlf = crlf; }
-
-build_job::~build_job() { delete st; }
-
-void build_job::add(const source &src) { st->file(src); }
-
-build_result build_job::finish() {
-  st->finish();
-  return std::move(st->res);
-}
-
-build_result build(const std::vector<source> &in, bool crlf) {
-  build_job job(crlf);
-  for (const source &src : in)
-    job.add(src);
-  return job.finish();
+void build(const source &src, const build_options &opt, build_result &res) {
+  builder b = {src, opt, res, quotation()};
+  b.file();
 }

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "check.h"
-#include "run.h"
+#include "layout.h"
+#include "format.h"
 #include "test_sys.h"
 
 namespace {
@@ -20,14 +21,23 @@ std::vector<std::string> problems_of(const build_result &r) {
   return v;
 }
 
-build_result build_one(const std::string &text, bool crlf = false) {
-  return build({{"in", text}}, crlf);
+build_result build_all(const std::vector<source> &in, build_options opt = {}) {
+  build_result r;
+  for (const source &src : in)
+    build(src, opt, r);
+  return r;
 }
 
+build_result build_one(const std::string &text, build_options opt = {}) {
+  return build_all({{"in", text}}, opt);
+}
+
+// An input, and the records built of it by default and with --fill.
 struct build_case {
   const char *what;
   std::string in;
-  std::string want;
+  std::string kept;
+  std::string filled = "";  // when it differs from kept
 };
 
 TEST(Build, WritesRecords) {
@@ -40,27 +50,37 @@ TEST(Build, WritesRecords) {
       {"numbered in order; empty quotations are no quotations",
        "%\none\n%\n%\n\n%\ntwo\n% \nthree\n%\n",
        "    0 one\n    1 two\n    2 three\n"},
-      {"lines joined and filled", "one\ntwo\n  three\n",
+      {"lines kept with their indentation, or joined and filled",
+       "one\ntwo\n  three\n", "    0 one\n    0 two\n    0   three\n",
        "    0 one two three\n"},
       {"76 columns fit", a70 + " bbbbb\n", "    0 " + a70 + " bbbbb\n"},
-      {"77 do not", a70 + " bbbbbb\n",
-       "    0 " + a70 + "\n    0 bbbbbb\n"},
-      {"the spacing of a line is kept, its ends are not",
-       "  one  two   \nthree\n", "    0 one  two three\n"},
+      {"77 do not", a70 + " bbbbbb\n", "    0 " + a70 + "\n    0 bbbbbb\n"},
+      {"the inner spacing of a line is kept, its end is not",
+       "  one  two   \nthree\n", "    0   one  two\n    0 three\n",
+       "    0 one  two three\n"},
       {"tabs expanded to the next multiple of 8",
        "\tx\ta\tb\nabc\td\n12345678\te\n",
+       "    0         x       a       b\n    0 abc     d\n"
+       "    0 12345678        e\n",
        "    0 x       a       b abc     d 12345678        e\n"},
-      {"spacing is dropped where a line is cut",
-       a70 + "     bbbbbb\n", "    0 " + a70 + "\n    0 bbbbbb\n"},
+      {"spacing is dropped where a line is cut", a70 + "     bbbbbb\n",
+       "    0 " + a70 + "\n    0 bbbbbb\n"},
+      {"a wrapped line keeps its indentation on every line",
+       "    " + a70 + " bb cc\n      " + a70 + "\n",
+       "    0     " + a70 + "\n    0     bb cc\n    0       " + a70 + "\n",
+       "    0 " + a70 + " bb cc\n    0 " + a70 + "\n"},
       {"CR LF read as LF, any other CR as a blank",
-       "a\r\nb\rc\r\n%\r\nd\r\n", "    0 a b c\n    1 d\n"},
+       "a\r\nb\rc\r\n%\r\nd\r\n", "    0 a\n    0 b c\n    1 d\n",
+       "    0 a b c\n    1 d\n"},
       {"a blank line starts a paragraph",
-       "\none\n\n\ntwo\n\n-- A\n\n", "    0 one\n    0 \n    0 two\n    0     -- A\n"},
+       "\none\n\n\ntwo\n\n-- A\n\n",
+       "    0 one\n    0 \n    0 two\n    0     -- A\n"},
       {"attribution marks in any spacing", "q\n\t\t--Author\n",
        "    0 q\n    0     -- Author\n"},
       {"an attribution goes on up to a blank line",
-       "q\n-- Author,\n   Some Book\n\nafter\n",
-       "    0 q\n    0     -- Author, Some Book\n    0 after\n"},
+       "q\n-- Author,\n   Some Book\n\nafter\nthat\n",
+       "    0 q\n    0     -- Author, Some Book\n    0 after\n    0 that\n",
+       "    0 q\n    0     -- Author, Some Book\n    0 after that\n"},
       {"a long attribution is indented below its words",
        "q\n-- " + std::string(59, 'n') + " " + std::string(9, 'm') + " x\n",
        "    0 q\n    0     -- " + std::string(59, 'n') + " " +
@@ -69,18 +89,26 @@ TEST(Build, WritesRecords) {
       {"Ctrl-Z at the very end is dropped", "q\n\x1a\x1a", "    0 q\n"},
       {"the last line needs no line end", "q", "    0 q\n"},
       {"bytes from 0x80 up count one column each",
-       std::string(75, 'a') + " \xc3\xa9", "    0 " + std::string(75, 'a') +
-           "\n    0 \xc3\xa9\n"},
+       std::string(75, 'a') + " \xc3\xa9",
+       "    0 " + std::string(75, 'a') + "\n    0 \xc3\xa9\n"},
   };
   for (const build_case &c : cases) {
-    build_result r = build_one(c.in);
-    EXPECT_EQ(c.want, r.out) << c.what;
-    EXPECT_TRUE(r.problems.empty()) << c.what << ": " << problems_of(r)[0];
+    for (bool fill : {false, true}) {
+      build_options opt;
+      opt.fill = fill;
+      build_result r = build_one(c.in, opt);
+      const std::string &want = fill && !c.filled.empty() ? c.filled : c.kept;
+      EXPECT_EQ(want, r.out) << c.what << (fill ? ", filled" : "");
+      EXPECT_TRUE(r.problems.empty()) << c.what << ": " << problems_of(r)[0];
+      EXPECT_EQ(0, r.left_out) << c.what;
+    }
   }
 }
 
 TEST(Build, CrlfAndCounts) {
-  build_result r = build({{"a", "one\n-- A\n%\ntwo\n"}, {"b", "three"}}, true);
+  build_options crlf;
+  crlf.crlf = true;
+  build_result r = build_all({{"a", "one\n-- A\n%\ntwo\n"}, {"b", "three"}}, crlf);
   EXPECT_EQ("    0 one\r\n    0     -- A\r\n    1 two\r\n    2 three\r\n", r.out);
   EXPECT_EQ(3, r.quotations);
   EXPECT_EQ(4, r.records);
@@ -88,10 +116,11 @@ TEST(Build, CrlfAndCounts) {
 
 TEST(Build, AQuotationThatCannotFitIsLeftOutAndReported) {
   const std::string w77(77, 'w');
-  build_result r = build(
+  build_result r = build_all(
       {{"a", "fine\n%\nfirst line\nsecond " + w77 + " and " + w77 + "\n%\nnext\n"},
-       {"b", "q\n-- " + std::string(70, 'n') + "\n%\nok\n%\nz\x1a!\n"}},
-      false);
+       {"b", "q\n-- " + std::string(70, 'n') + "\n%\nok\n%\nz\x1a!\n"},
+       {"c", "the\n\t\t" + std::string(61, 'i') + "\n%\n  " +
+                 std::string(74, 'j') + "\n" + std::string(88, ' ') + "k\n"}});
   EXPECT_EQ("    0 fine\n    1 next\n    2 ok\n", r.out);
   const std::vector<std::string> want = {
       "a:4: word of 77 characters does not fit in a line of 76 columns; the "
@@ -102,8 +131,19 @@ TEST(Build, AQuotationThatCannotFitIsLeftOutAndReported) {
       "quotation is left out",
       "b:6: Ctrl-Z in column 2 would end the quotation file there; the "
       "quotation is left out",
+      "c:2: word of 61 characters does not fit in a line of 76 columns after "
+      "an indentation of 16; the quotation is left out",
+      "c:5: word of 1 character does not fit in a line of 76 columns after an "
+      "indentation of 88; the quotation is left out",
   };
   EXPECT_EQ(want, problems_of(r));
+  EXPECT_EQ(5, r.left_out);
+
+  // Filled, the indentation goes, and the words fit.
+  build_options fill;
+  fill.fill = true;
+  r = build_one("the\n\t\t" + std::string(61, 'i') + "\n", fill);
+  EXPECT_EQ("    0 the " + std::string(61, 'i') + "\n", r.out);
 }
 
 // `count` quotations of `lines` input lines, each line a word of 40
@@ -118,25 +158,22 @@ std::string quotations(int count, int lines) {
   return s;
 }
 
+const std::string every_later = "; it and every quotation after it are left out";
+
 TEST(Build, AtMost400Quotations) {
   build_result r = build_one(quotations(400, 1));
   EXPECT_TRUE(r.problems.empty());
   EXPECT_EQ(400, r.quotations);
-
-  r = build_one(quotations(400, 1) + "one too many\n");
-  EXPECT_EQ(std::vector<std::string>{"in:801: quotation does not fit: a "
-                                     "quotation file holds 400 quotations at "
-                                     "most; it is left out"},
-            problems_of(r));
-  EXPECT_EQ(400, r.quotations);
-  EXPECT_EQ(build_one(quotations(400, 1)).out, r.out);
+  EXPECT_EQ(0, r.left_out);
 
   r = build_one(quotations(403, 1));
   EXPECT_EQ(std::vector<std::string>{"in:801: quotation does not fit: a "
                                      "quotation file holds 400 quotations at "
-                                     "most; it and the 2 quotations after it "
-                                     "are left out"},
+                                     "most" + every_later},
             problems_of(r));
+  EXPECT_EQ(400, r.quotations);
+  EXPECT_EQ(3, r.left_out);
+  EXPECT_EQ(build_one(quotations(400, 1)).out, r.out);
 }
 
 TEST(Build, AtMost1200Records) {
@@ -145,15 +182,16 @@ TEST(Build, AtMost1200Records) {
   EXPECT_EQ(1200, r.records);
 
   // The quotation that would pass the limit, and every one after it, even
-  // one that would still fit.
-  r = build_one(quotations(299, 4) + quotations(1, 5) + quotations(1, 1));
+  // one that would still fit, or one that has a problem of its own.
+  r = build_one(quotations(299, 4) + quotations(1, 5) + quotations(1, 1) +
+                std::string(77, 'w'));
   EXPECT_EQ(std::vector<std::string>{"in:1496: quotation of 5 records does not "
-                                     "fit: 4 of the 1200 records are left; it "
-                                     "and the 1 quotation after it are left "
-                                     "out"},
+                                     "fit: 4 of the 1200 records are left" +
+                                     every_later},
             problems_of(r));
   EXPECT_EQ(299, r.quotations);
   EXPECT_EQ(1196, r.records);
+  EXPECT_EQ(3, r.left_out);
 }
 
 // A quotation may take quotation_most bytes of input, blanks and line ends
@@ -166,59 +204,66 @@ TEST(Build, AQuotationOfMoreThanTheLimitIsLeftOut) {
   ASSERT_EQ((size_t)quotation_most, fits.size());
   const std::string over = "\tb" + fits.substr(1) + "\x1a\n";
   build_result r = build_one(fits + "%\n\n" + over + "%\nnext\n");
-  EXPECT_EQ("    0 a a\n    1 next\n", r.out);
+  EXPECT_EQ("    0 a\n    0 a\n    1 next\n", r.out);
   EXPECT_EQ(std::vector<std::string>{"in:5: quotation of more than 131072 bytes, "
                                      "the most that one may take (a quotation "
                                      "file holds 1200 lines of 76 columns); it "
                                      "is left out"},
             problems_of(r));
+  EXPECT_EQ(1, r.left_out);
 }
 
 // A source that was cut ends at the line where the cut falls, and the
-// quotation that goes on there is left out; the count of those after a limit
-// is then a least count.
+// quotation that goes on there is left out and counted; the quotations of
+// the next source are numbered on.
 TEST(Build, ACutSourceIsReportedWhereItIsCut) {
   const std::string cut_at = ": file goes on past 4194304 bytes, the most that "
                              "is read of one: it is left out from here on";
   source a = {"a", "one\n%\ntwo\nthr", true};
   source b = {"b", "three\n%\n", true};
   source c = {"c", "four\n\x1a", false};
-  build_result r = build({a, b, c}, false);
+  build_result r = build_all({a, b, c});
   EXPECT_EQ("    0 one\n    1 three\n    2 four\n", r.out);
   EXPECT_EQ((std::vector<std::string>{
                 "a:4" + cut_at + ", and so is the quotation from line 3",
                 "b:3" + cut_at}),
             problems_of(r));
+  EXPECT_EQ(1, r.left_out);
 
-  r = build({{"d", quotations(402, 1) + "x\n", true}}, false);
+  r = build_all({{"d", quotations(402, 1) + "x\n", true}});
   EXPECT_EQ((std::vector<std::string>{
                 "d:801: quotation does not fit: a quotation file holds 400 "
-                "quotations at most; it and at least 1 quotation after it are "
-                "left out",
+                "quotations at most" + every_later,
                 "d:806" + cut_at + ", and so is the quotation from line 805"}),
             problems_of(r));
+  EXPECT_EQ(3, r.left_out);
 }
 
-// Whatever the input, the output holds no error for the checker: quotations
-// that need wrapping, tabs, CR LF, blank lines and attributions, numbered
-// up to the limits.
+// Whatever the input, the output holds no error for the checker and every
+// printed line fits in 78 columns: quotations that need wrapping, tabs, CR
+// LF, blank lines and attributions, numbered up to the limits, kept line by
+// line or filled. Every quotation is written or counted as left out.
 TEST(Build, OutputAlwaysPassesTheCheck) {
   std::mt19937 rng(4);
   auto pick = [&](int lo, int hi) {
     return std::uniform_int_distribution<int>(lo, hi)(rng);
   };
-  for (int round = 0; round < 30; round++) {
+  for (int round = 0; round < 40; round++) {
     std::string in;
     const char *eol = pick(0, 1) ? "\r\n" : "\n";
-    int count = pick(1, 450);
+    int count = pick(1, 450), quotes = 0;
     for (int q = 0; q < count; q++) {
       int lines = pick(1, 6);
+      bool text = false;
       for (int l = 0; l < lines; l++) {
         if (pick(0, 9) == 0)
           in += pick(0, 1) ? "\t" : "   ";
-        if (l > 0 && pick(0, 9) == 0)
+        if (l > 0 && pick(0, 9) == 0) {
           in += pick(0, 1) ? "-- " : "--";
+          text = true;
+        }
         int words = pick(0, 25);
+        text = text || words > 0;
         for (int w = 0; w < words; w++) {
           in += std::string(pick(1, 3) == 1 ? pick(1, 76) : pick(1, 9),
                             (char)('a' + pick(0, 25)));
@@ -230,23 +275,31 @@ TEST(Build, OutputAlwaysPassesTheCheck) {
           in += eol;
       }
       in += std::string("%") + eol;
+      quotes += text;
     }
-    build_result r = build_one(in, pick(0, 1));
+    build_options opt;
+    opt.crlf = pick(0, 1);
+    opt.fill = pick(0, 1);
+    build_result r = build_one(in, opt);
+    EXPECT_EQ(quotes, r.quotations + r.left_out);
+
+    const size_t eol_size = opt.crlf ? 2 : 1;
+    for (size_t pos = 0, end; pos < r.out.size(); pos = end + 1) {
+      end = r.out.find('\n', pos);
+      ASSERT_NE(std::string::npos, end);
+      EXPECT_LE(end + 1 - pos, number_field + text_width + eol_size)
+          << r.out.substr(pos, end - pos);
+    }
 
     test_io io;
     io.file = r.out;
     summary sum;
+    // Numbers without a quotation are warnings; the rest are errors.
     report rep = {[](void *, const finding &f) {
-                    ADD_FAILURE() << f.line << ": " << f.text;
+                    if (f.sev == sev_error)
+                      ADD_FAILURE() << f.line << ": " << f.text;
                   },
                   nullptr};
-    if (r.quotations < quote_count) {
-      // Numbers without a quotation are warnings; the rest are errors.
-      rep.put = [](void *, const finding &f) {
-        if (f.sev == sev_error)
-          ADD_FAILURE() << f.line << ": " << f.text;
-      };
-    }
     ASSERT_EQ(check_done, check(test_sys(io), "kwquotes", rep, sum));
     EXPECT_EQ(0, sum.errors);
     EXPECT_EQ(r.quotations, sum.quotations);

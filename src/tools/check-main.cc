@@ -3,38 +3,39 @@
 // print, print wrong, or print in a way that is probably not meant.
 
 #include <errno.h>
-#include <getopt.h>
 #include <stdarg.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
+#include "../platform/io.h"
 #include "check.h"
-#include "input.h"
 #include "run.h"
+#include "tool.h"
 
 namespace {
-
-const char prog[] = "kwquote-check";
 
 // Exit statuses.
 const int status_clean = 0;   // no errors
 const int status_errors = 1;  // errors found
 const int status_trouble = 2; // a file could not be read, or bad usage
 
-const char usage[] =
+const option longs[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {nullptr, 0, nullptr, 0},
+};
+
+const tool me = {
+    "kwquote-check",
     "usage: kwquote-check [-hq] [FILE...]\n"
     "Checks quotation files (\"kwquotes\" when none is named; - for standard\n"
     "input) and reports every problem as FILE:LINE: error|warning: ...\n"
     "  -h, --help   print this help and exit\n"
     "  -q, --quiet  print errors only: no warnings, no summary\n"
-    "Exit status: 0 no errors, 1 errors, 2 a file could not be read.\n";
-
-// Gives up on standard output, which cannot be written.
-[[noreturn]] void stdout_failed(int error) {
-  fprintf(stderr, "%s: stdout: %s\n", prog, strerror(error));
-  exit(status_trouble);
-}
+    "Exit status: 0 no errors, 1 errors, 2 a file could not be read.\n",
+    longs,
+    status_trouble,
+};
 
 void print(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void print(const char *fmt, ...) {
@@ -43,7 +44,7 @@ void print(const char *fmt, ...) {
   int k = vprintf(fmt, ap);
   va_end(ap);
   if (k < 0)
-    stdout_failed(errno);
+    stdout_failed(me, errno);
 }
 
 struct sink {
@@ -62,14 +63,16 @@ void put(void *ctx, const finding &f) {
 const char *plural(long n) { return n == 1 ? "" : "s"; }
 
 // Checks one file. Returns its exit status.
-int check_file(const sys &s, const input &in, const char *arg, bool quiet) {
-  sink k = {input_name(arg), quiet};
+int check_file(const sys &s, const char *arg, bool quiet) {
+  sink k = {file_name(arg), quiet};
   report r = {put, &k};
   summary sum;
   int got = check(s, arg, r, sum);
   if (got != check_done) {
-    fprintf(stderr, "%s: %s: %s%s\n", prog, k.name,
-            got == check_cant_read ? "can't read: " : "", input_why(in));
+    // The platform's failed open or read left its reason in errno.
+    int error = errno;
+    fprintf(stderr, "%s: %s: %s%s\n", me.name, k.name,
+            got == check_cant_read ? "can't read: " : "", strerror(error));
     return status_trouble;
   }
   // The check stops at the 1201st record, so a longer file has no count.
@@ -87,51 +90,31 @@ int check_file(const sys &s, const input &in, const char *arg, bool quiet) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  static const option longs[] = {
-      {"help", no_argument, nullptr, 'h'},
-      {"quiet", no_argument, nullptr, 'q'},
-      {nullptr, 0, nullptr, 0},
-  };
   bool quiet = false;
   opterr = 0;
   for (int c; (c = getopt_long(argc, argv, "hq", longs, nullptr)) != -1;) {
     if (c == 'h') {
-      print("%s", usage);
-      if (fflush(stdout) != 0)
-        stdout_failed(errno);
+      print_usage(me);
       return status_clean;
     }
-    if (c == 'q') {
-      quiet = true;
-      continue;
+    if (c != 'q') {
+      option_error(me, argv);
+      return status_trouble;
     }
-    // Unknown long options leave optopt at 0; a known one with a value
-    // it does not take leaves its letter.
-    if (optopt == 0)
-      fprintf(stderr, "%s: unknown option %s\n", prog, argv[optind - 1]);
-    else if (optopt != 'h' && optopt != 'q')
-      fprintf(stderr, "%s: unknown option -%c\n", prog, optopt);
-    else
-      fprintf(stderr, "%s: bad option %s\n", prog, argv[optind - 1]);
-    fputs(usage, stderr);
-    return status_trouble;
+    quiet = true;
   }
 
-  input in;
-  sys s = input_sys(in);
+  const sys &s = io_sys();
   int status = status_clean;
   if (optind == argc) {
-    status = check_file(s, in, fn, quiet);
+    status = check_file(s, fn, quiet);
   } else {
     for (int i = optind; i < argc; i++) {
-      int st = check_file(s, in, argv[i], quiet);
+      int st = check_file(s, argv[i], quiet);
       if (st > status)
         status = st;
     }
   }
-  if (fflush(stdout) != 0 || ferror(stdout))
-    stdout_failed(errno ? errno : EIO);
-  if (fclose(stdout) != 0)
-    stdout_failed(errno);
+  close_stdout(me);
   return status;
 }

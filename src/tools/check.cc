@@ -4,76 +4,13 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "layout.h"
 #include "reader.h"
-#include "run.h"
 
 namespace {
 
-// Columns of a printed line: the text, indented by two spaces, should fit.
-const int columns = 78;
-const int indent = 2;
-
-// The terminal's tab stops, for the width of a printed tab.
-const int tab_stop = 8;
-
 // Bytes of one message.
 enum { text_size = 256 };
-
-// Bytes behind a Ctrl-Z that are counted at most: enough to tell a stray
-// byte from a whole file behind it, and an endless file ends the count.
-const long long tail_most = 65536;
-
-// Passes the file's bytes from the platform to the reader and notes where
-// the first Ctrl-Z lies: the reader takes the data to end there and does not
-// say what followed.
-struct tap {
-  const sys *s;
-  long long seen;     // bytes read from the file so far
-  int32_t lines;      // LFs before the first Ctrl-Z
-  int32_t column;     // bytes since the last of them
-  bool ctrlz;         // a Ctrl-Z has been seen
-  int32_t z_line;     // its line and column, from 1
-  int32_t z_column;
-  long long z_offset; // its offset in the file
-};
-
-tap &tap_of(void *ctx) { return *static_cast<tap *>(ctx); }
-
-int tap_open(void *ctx, const char *name) {
-  const sys &s = *tap_of(ctx).s;
-  return s.open(s.ctx, name);
-}
-
-int tap_read(void *ctx, char *buf, int size) {
-  tap &t = tap_of(ctx);
-  int got = t.s->read(t.s->ctx, buf, size);
-  for (int i = 0; i < got && !t.ctrlz; i++) {
-    if (buf[i] == ctrl_z) {
-      t.ctrlz = true;
-      t.z_line = t.lines + 1;
-      t.z_column = t.column + 1;
-      t.z_offset = t.seen + i;
-    } else if (buf[i] == lf) {
-      t.lines++;
-      t.column = 0;
-    } else {
-      t.column++;
-    }
-  }
-  if (got > 0)
-    t.seen += got;
-  return got;
-}
-
-int tap_write(void *ctx, int fd, const char *buf, int size) {
-  const sys &s = *tap_of(ctx).s;
-  return s.write(s.ctx, fd, buf, size);
-}
-
-const char *tap_why(void *ctx) {
-  const sys &s = *tap_of(ctx).s;
-  return s.write_error(s.ctx);
-}
 
 // Writes up to n bytes of p into buf (size bytes) between double quotes,
 // with C escapes for anything that is not printable ASCII.
@@ -120,7 +57,7 @@ struct checker {
 
   // The line in hand: the record or records read from it so far.
   int32_t next_line;  // the line that the next record starts or goes on with
-  bool cont;          // the next record goes on with a cut line
+  bool line_goes_on;  // the next record goes on with a cut line
   int32_t l_no;       // the line's number
   int32_t l_len;      // its characters so far, its LF included
   int32_t l_pieces;   // records cut from it
@@ -128,15 +65,16 @@ struct checker {
   int32_t l_tab, l_cr, l_high, l_ctrl;  // column of the first of each, or 0
   unsigned char l_high_byte, l_ctrl_byte;
   int32_t last_line;  // the last line of the file
-  bool over;          // the file holds a record behind the 1200th
+  bool past_limit;    // the file holds a record behind the 1200th
 
   // What the printer's scan makes of the records so far.
-  bool any;           // a record has been read
-  int32_t maxq;       // the greatest quote number yet
+  int32_t maxq;       // the greatest quote number yet: before the first
+                      // record, less than any that a record can carry
   int32_t maxq_line;  // the line of the first record that carries it
-  bool carried[quote_count];    // a record carries the number
-  bool printed[quote_count];    // the printer prints a record for the number
-  int32_t after[quote_count];   // line of the first record with a greater number
+  bool carried[quote_count];     // a record carries the number
+  bool printed[quote_count];     // the printer prints a record for the number
+  int32_t greater_at[quote_count];  // line of the first record with a
+                                    // greater number, or 0
 
   void say(int32_t line, severity sev, const char *fmt, ...)
       __attribute__((format(printf, 4, 5)));
@@ -146,7 +84,8 @@ struct checker {
   void start_line();
   void scan_bytes(const char *line, int len);
   void end_line(bool known = true);
-  void beyond(const char *line, int len, int32_t no);
+  void record_past_limit(const char *line, int len, int32_t no);
+  void ctrl_z();
   void missing();
 };
 
@@ -299,7 +238,7 @@ bool checker::number_error(const char *line, int len, int16_t q, int32_t no) {
 void checker::record_findings(const char *line, int len, int16_t q, int32_t no) {
   if (number_error(line, len, q, no))
     return;
-  if (any && q < maxq) {
+  if (q < maxq) {
     say(no, sev_error, "quote %d stands behind quote %d (line %d): never printed",
         q, maxq, maxq_line);
     return;
@@ -337,27 +276,27 @@ void checker::record_findings(const char *line, int len, int16_t q, int32_t no) 
 // The 1201st record, which the printer never reads: the one finding about
 // it, and the end of the line in hand when the record goes on with it. The
 // check reads nothing after it.
-void checker::beyond(const char *line, int len, int32_t no) {
-  over = true;
+void checker::record_past_limit(const char *line, int len, int32_t no) {
+  past_limit = true;
   say(no, sev_error,
       "record %d and every record after it are never read: the printer "
       "reads %d records at most",
       max_records + 1, max_records);
-  if (!cont)
+  if (!line_goes_on)
     return;
   l_len += len;
   l_pieces++;
-  cont = false;
+  line_goes_on = false;
   end_line(line[len - 1] == lf || len < record_most);
 }
 
 void checker::record(const char *line, int len) {
   int32_t index = sum->records++;
-  if (!cont)
+  if (!line_goes_on)
     start_line();
   int32_t no = l_no;
   if (index == max_records) {
-    beyond(line, len, no);
+    record_past_limit(line, len, no);
     return;
   }
   bool first = l_pieces == 0;
@@ -370,16 +309,14 @@ void checker::record(const char *line, int len) {
   // stands before it.
   if (q >= 0 && q < quote_count) {
     carried[q] = true;
-    if (!any || q >= maxq)
+    if (q >= maxq)
       printed[q] = true;
   }
-  if (!any || q > maxq) {
-    int32_t lo = any && maxq > 0 ? maxq : 0;
-    for (int32_t n = lo; n < q && n < quote_count; n++)
-      after[n] = no;
+  if (q > maxq) {
+    for (int32_t n = maxq > 0 ? maxq : 0; n < q && n < quote_count; n++)
+      greater_at[n] = no;
     maxq = q;
     maxq_line = no;
-    any = true;
   }
 
   scan_bytes(line, len);
@@ -392,26 +329,38 @@ void checker::record(const char *line, int len) {
   if (has_lf || len < record_most) {
     end_line();
     next_line = no + (has_lf ? 1 : 0);
-    cont = false;
+    line_goes_on = false;
   } else {
-    cont = true;
+    line_goes_on = true;
   }
+}
+
+// Reports the Ctrl-Z that ended the data, with bytes behind it. It stands
+// right behind the last record read: in that record's line when the record
+// ended without an LF, so that the next one would have gone on with the same
+// line, or else at the start of the line after it.
+void checker::ctrl_z() {
+  bool unfinished = l_no == next_line;
+  say(next_line, sev_error,
+      "Ctrl-Z in column %d ends the data: what follows it is never read",
+      unfinished ? l_len + 1 : 1);
 }
 
 // Quote numbers that no record carries, a run of them in one finding, at the
 // line where they would stand. In a file of more than 1200 records only the
 // records that the printer reads count.
 void checker::missing() {
-  const char *which = over ? " of the first 1200" : "";
+  const char *which = past_limit ? " of the first 1200" : "";
   for (int32_t n = 0; n < quote_count;) {
     if (carried[n]) {
       n++;
       continue;
     }
     int32_t m = n;
-    while (m + 1 < quote_count && !carried[m + 1] && after[m + 1] == after[n])
+    while (m + 1 < quote_count && !carried[m + 1] &&
+           greater_at[m + 1] == greater_at[n])
       m++;
-    int32_t line = after[n] ? after[n] : last_line ? last_line : 1;
+    int32_t line = greater_at[n] ? greater_at[n] : last_line ? last_line : 1;
     if (m == n)
       say(line, sev_warning,
           "no record%s carries quote number %d: when it is chosen, only the "
@@ -433,15 +382,14 @@ int check(const sys &s, const char *name, const report &r, summary &sum) {
   if (s.open(s.ctx, name) < 0)
     return check_cant_open;
 
-  tap t = {&s, 0, 0, 0, false, 0, 0, 0};
-  sys ts = {tap_open, tap_read, tap_write, tap_why, &t};
   reader rd;
-  reader_init(rd, ts);
+  reader_init(rd, s);
 
   checker c = checker();
   c.rep = &r;
   c.sum = &sum;
   c.next_line = 1;
+  c.maxq = INT16_MIN - 1;
 
   // The printer reads 1200 records at most: the 1201st, if there is one,
   // is read only to know that it is there.
@@ -454,32 +402,16 @@ int check(const sys &s, const char *name, const report &r, summary &sum) {
       break;
     c.record(line, len);
   }
-  if (c.cont)
+  if (c.line_goes_on)
     c.end_line();
 
-  // What stands behind a Ctrl-Z that ends the data is counted, up to
-  // tail_most bytes.
-  if (rd.state == reader_at_ctrl_z && !c.over) {
-    char buf[inbuf_size];
-    long long rest;
-    while ((rest = t.seen - t.z_offset - 1) <= tail_most) {
-      long long want = tail_most + 1 - rest;
-      int got = tap_read(&t, buf, want < inbuf_size ? (int)want : inbuf_size);
-      if (got < 0)
-        return check_cant_read;
-      if (got == 0)
-        break;
-    }
-    if (rest > tail_most)
-      c.say(t.z_line, sev_error,
-            "Ctrl-Z in column %d ends the data: more than %lld bytes behind "
-            "it are never read",
-            t.z_column, tail_most);
-    else if (rest > 0)
-      c.say(t.z_line, sev_error,
-            "Ctrl-Z in column %d ends the data: the %lld byte%s behind it "
-            "%s never read",
-            t.z_column, rest, rest == 1 ? "" : "s", rest == 1 ? "is" : "are");
+  // A Ctrl-Z as the file's last byte does no harm.
+  if (rd.state == reader_at_ctrl_z && !c.past_limit) {
+    int follow = reader_bytes_follow(rd);
+    if (follow < 0)
+      return check_cant_read;
+    if (follow)
+      c.ctrl_z();
   }
 
   c.missing();

@@ -58,8 +58,8 @@ enum {
 /// that no record carries come last. The reading stops where the printer's
 /// does, so that it ends on any file, endless ones included: at the end of
 /// the data, or at the 1201st record, which is reported and read no
-/// further. Behind a Ctrl-Z that ends the data, at most 65536 bytes more
-/// are read to count them. Returns check_done, check_cant_open, or
+/// further. Behind a Ctrl-Z that ends the data, at most one more read
+/// tells whether bytes follow it. Returns check_done, check_cant_open, or
 /// check_cant_read once the findings up to the failure have been reported.
 int check(const sys &s, const char *name, const report &r, summary &sum);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,8 @@ TEST(Check, ReadsOfAnySizeGiveTheSameFindings) {
   const std::vector<std::string> want = {
       "2: error: line of 307 characters, more than 255 counting its line end: "
       "it is read as 2 records, cut after every 255th character",
-      "6: error: Ctrl-Z in column 10 ends the data: the 8292 bytes behind it "
-      "are never read",
+      "6: error: Ctrl-Z in column 10 ends the data: what follows it is never "
+      "read",
   };
   ASSERT_GE(whole.findings.size(), want.size());
   EXPECT_EQ(want, std::vector<std::string>(whole.findings.begin(),
@@ -111,8 +112,8 @@ TEST(Check, CtrlZAsTheLastByteIsNoFinding) {
   EXPECT_TRUE(c.findings.empty()) << c.findings[0];
   c = run_check(full() + "\x1a\x1a");
   ASSERT_EQ(1u, c.findings.size());
-  EXPECT_EQ("401: error: Ctrl-Z in column 1 ends the data: the 1 byte behind "
-            "it is never read",
+  EXPECT_EQ("401: error: Ctrl-Z in column 1 ends the data: what follows it is "
+            "never read",
             c.findings[0]);
 }
 
@@ -251,22 +252,60 @@ TEST(Check, ALineCutAtTheLimit) {
     EXPECT_EQ(std::string::npos, f.find("tab")) << f;
 }
 
-// Behind a Ctrl-Z, bytes are counted up to 65536, and no further read.
-TEST(Check, BytesBehindACtrlZAreCountedUpToALimit) {
-  const std::string head = full().substr(0, 16) + "    2 cut\x1a";
-  for (int more : {65536, 65537, 1 << 20}) {
+// The line and column of a Ctrl-Z come from the records before it, however
+// the line before it ends and however the reads fall.
+TEST(Check, ACtrlZIsReportedWhereItStands) {
+  const std::string x294(294, 'x');
+  const struct {
+    std::string file;
+    const char *want;
+  } cases[] = {
+      {"\x1a    0 a\n", "1: error: Ctrl-Z in column 1"},
+      {"    0 a\n\x1a    1 b\n", "2: error: Ctrl-Z in column 1"},
+      {"    0 a\r\n\x1az", "2: error: Ctrl-Z in column 1"},
+      {"    0 a\n    1 b\x1a\n", "2: error: Ctrl-Z in column 8"},
+      {"    0 a\r\x1az", "1: error: Ctrl-Z in column 9"},
+      {"    0 a\n    1 " + x294.substr(45) + "\x1az", "2: error: Ctrl-Z in column 256"},
+      {"    0 a\n    1 " + x294 + "\x1a\n", "2: error: Ctrl-Z in column 301"},
+  };
+  for (const auto &c : cases) {
+    for (int chunk : {0, 1, 7}) {
+      checked got = run_check(c.file, chunk);
+      ASSERT_EQ(check_done, got.result);
+      const std::string want =
+          c.want + std::string(" ends the data: what follows it is never read");
+      EXPECT_NE(got.findings.end(),
+                std::find(got.findings.begin(), got.findings.end(), want))
+          << c.want << ", reads of " << chunk;
+    }
+  }
+}
+
+// Behind a Ctrl-Z, one read at most tells that bytes follow it: the data
+// behind it is never read on, however much of it there is.
+TEST(Check, BehindACtrlZOneMoreReadAtMost) {
+  const int chunk = 1000;
+  for (size_t z : {(size_t)20, (size_t)chunk - 1, (size_t)chunk, (size_t)5 * chunk}) {
+    // A record of quote 0 up to the Ctrl-Z at offset z, lines of 255
+    // characters at most, and a megabyte behind it.
+    std::string file;
+    while (file.size() + 255 < z)
+      file += "    0 " + std::string(248, 'a') + "\n";
+    file += "    0 " + std::string(z - file.size() - 6, 'a') + "\x1a" +
+            std::string(1 << 20, 'b');
+    ASSERT_EQ(z, file.find('\x1a'));
     test_io io;
-    io.file = head + std::string(more, '\n');
-    io.chunk = 1000;
+    io.file = file;
+    io.chunk = chunk;
     checked c = run_check(io);
     ASSERT_EQ(check_done, c.result);
-    ASSERT_FALSE(c.findings.empty());
-    EXPECT_EQ(more == 65536 ? "3: error: Ctrl-Z in column 10 ends the data: "
-                              "the 65536 bytes behind it are never read"
-                            : "3: error: Ctrl-Z in column 10 ends the data: "
-                              "more than 65536 bytes behind it are never read",
-              c.findings[0]);
-    EXPECT_LE(io.pos, (long)head.size() + 65537) << more;
+    EXPECT_TRUE(std::any_of(c.findings.begin(), c.findings.end(),
+                            [](const std::string &f) {
+                              return f.find(": error: Ctrl-Z in column") !=
+                                     std::string::npos;
+                            }))
+        << z;
+    EXPECT_LE(io.pos, (long)(z / chunk + 2) * chunk) << z;
   }
 }
 

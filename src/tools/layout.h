@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+// How a quotation looks on the terminal: what the checker measures and the
+// builder writes to.
+
+#ifndef KWQUOTE_LAYOUT_H
+#define KWQUOTE_LAYOUT_H
+
+/// Columns that a printed line should fit in.
+enum { columns = 78 };
+
+/// Spaces that the printer writes before the text of every record.
+enum { indent = 2 };
+
+/// Widest text of a record: what the indent leaves of the columns.
+enum { text_width = columns - indent };
+
+/// The terminal's tab stops: a tab moves on to the next multiple of this.
+enum { tab_stop = 8 };
+
+#endif
