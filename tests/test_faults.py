@@ -21,7 +21,6 @@ RECORD = 255            # characters in a record at most
 RECORDS = 1200          # records the printer reads at most
 RECORD_BYTES = 256      # bytes of one record at most: 255 characters, CR LF
 READ_AHEAD = 8192       # what one read of the printer or the checker asks for
-BEHIND_CTRL_Z = 65537   # bytes the checker reads behind a Ctrl-Z at most
 SOURCE_MOST = 4 << 20   # bytes of a file that kwquote-build uses at most
 
 # What each program reads of an endless file at most.
@@ -136,7 +135,8 @@ def test_check_on_dev_urandom_gives_findings_and_a_summary(run, built):
     errors = SUMMARY.fullmatch(summary)
     assert errors, summary
     assert got.returncode == (1 if int(errors.group(2)) else 0)
-    assert got.bytes_read <= CHECK_READS + BEHIND_CTRL_Z
+    # Behind a Ctrl-Z, one more read at most tells whether anything follows.
+    assert got.bytes_read <= CHECK_READS + READ_AHEAD
 
 
 def test_build_on_dev_urandom_cuts_and_passes_the_check(run, built, check_errors):
@@ -216,7 +216,7 @@ def test_build_paths_with_spaces_one_missing(run, built):
         b"kwquote-build: no such/file: No such file or directory\n"
         b"my quotes/the file:3: error: word of 77 characters does not fit in"
         b" a line of 76 columns; the quotation is left out\n"
-        b"kwquote-build: 1 quotation in 1 record\n", 1)
+        b"kwquote-build: 1 quotation in 1 record; 1 left out\n", 1)
 
 
 # The checker reads 8192 bytes at a time: the second read fails, after the

@@ -90,7 +90,7 @@ def test_build_the_401st_quotation_is_reported_with_its_place(build_quietly,
     assert (got.stdout, got.stderr, got.returncode) == (
         build_quietly(MANY).stdout,
         b"quotes.txt:1601: error: quotation does not fit: a quotation file"
-        b" holds 400 quotations at most; it and the 1 quotation after it"
+        b" holds 400 quotations at most; it and every quotation after it"
         b" are left out\n", 1)
     assert check_errors(got.stdout) == []
 
@@ -101,7 +101,7 @@ def test_build_the_quotation_past_1200_records_is_reported_with_its_place(
     assert (got.stdout, got.stderr, got.returncode) == (
         build_quietly(NEAR).stdout,
         b"quotes.txt:1500: error: quotation of 2 records does not fit: 1 of"
-        b" the 1200 records is left; it and the 1 quotation after it are"
+        b" the 1200 records is left; it and every quotation after it are"
         b" left out\n", 1)
     assert got.stdout.count(b"\n") == 1199
     assert check_errors(got.stdout) == []
@@ -164,16 +164,17 @@ def printed_paragraphs(out):
     return [p for p in paras if p is not None], wide
 
 
-# Input that needs wrapping, expanding and numbering is built without
-# errors, and kwquote prints each quotation as written, re-wrapped: at the
-# tick of its number, and a few at later ticks of the day that choose the
-# same numbers.
+# Input that needs filling, expanding and numbering is built with --fill
+# without errors, and kwquote prints each quotation as written, filled
+# again: at the tick of its number, and a few at later ticks of the day that
+# choose the same numbers.
 @pytest.mark.parametrize("crlf", [False, True], ids=["LF", "CR LF with --crlf"])
 def test_round_trip(run, built, run_kwquote, check_errors, crlf):
     data, quotes = made_up(random.Random(7 if crlf else 8), 50)
     if crlf:
         data = data.replace(b"\n", b"\r\n")
-    got = run([built("kwquote-build"), "-q", *(["--crlf"] if crlf else []), "quotes.txt"],
+    got = run([built("kwquote-build"), "-q", "--fill", *(["--crlf"] if crlf else []),
+               "quotes.txt"],
               files={"quotes.txt": data})
     assert (got.stderr, got.returncode) == (b"", 0)
     assert check_errors(got.stdout) == []
@@ -186,6 +187,38 @@ def test_round_trip(run, built, run_kwquote, check_errors, crlf):
         printed[tick] = (shown.stderr, shown.returncode, paras, wrong)
         wanted[tick] = (b"", 0, [(a, list(w)) for a, w in quotes[tick % 400]], [])
     assert printed == wanted
+
+
+POEM = (b"Brevity is the soul of wit.\n-- William Shakespeare, Hamlet\n%\n"
+        b"'Twas brillig, and the slithy toves\n"
+        b"\tDid gyre and gimble in the wabe:\n"
+        b"All mimsy were the borogoves,\n"
+        b"\tAnd the mome raths outgrabe.\n"
+        b"\n"
+        b"\"Beware the Jabberwock, my son!\n"
+        b"  The jaws that bite, the claws that catch!\n"
+        b"-- Lewis Carroll, Jabberwocky\n")
+
+
+# By default a poem keeps its lines, its indentation (a tab to column 8)
+# and its blank line between stanzas, whichever tick chooses it.
+@pytest.mark.parametrize("tick", [1, 401, 1572801])
+def test_a_poem_prints_as_written(run, built, run_kwquote, check_errors, tick):
+    got = run([built("kwquote-build"), "-q", "quotes.txt"], files={"quotes.txt": POEM})
+    assert (got.stderr, got.returncode) == (b"", 0)
+    assert check_errors(got.stdout) == []
+    shown = run_kwquote(got.stdout, tick)
+    assert (shown.stdout, shown.stderr, shown.returncode) == (
+        b"\n"
+        b"  'Twas brillig, and the slithy toves\n"
+        b"          Did gyre and gimble in the wabe:\n"
+        b"  All mimsy were the borogoves,\n"
+        b"          And the mome raths outgrabe.\n"
+        b"  \n"
+        b"  \"Beware the Jabberwock, my son!\n"
+        b"    The jaws that bite, the claws that catch!\n"
+        b"      -- Lewis Carroll, Jabberwocky\n"
+        b"\n", b"", 0)
 
 
 def test_the_collection_is_clean(run, built):
