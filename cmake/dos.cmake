@@ -9,6 +9,7 @@ option(KWQUOTE_DOS "Build the DOS program when the host compiler can" ON)
 if(NOT KWQUOTE_DOS)
   return()
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)
 
 # Tries the compiler, the linker and objcopy on a little DOS code. Sets
 # dos_reason to what failed, or to nothing.
@@ -52,60 +53,21 @@ endfunction()
 
 dos_probe()
 if(dos_reason)
-  message(WARNING "Not building the DOS program: ${dos_reason}\n"
-    "Configure with -DKWQUOTE_DOS=OFF to leave it out.")
-  if(BUILD_TESTING)
-    set(fail ${CMAKE_BINARY_DIR}/dos-probe/fail.cmake)
-    file(WRITE ${fail}
-      "message(FATAL_ERROR [==[The DOS program was not built, so its tests "
-      "cannot run: ${dos_reason}]==])\n")
-    add_test(NAME dos COMMAND ${CMAKE_COMMAND} -P ${fail})
-  endif()
+  cross_not_built("The DOS program" KWQUOTE_DOS "${dos_reason}" dos)
   return()
 endif()
 message(STATUS "Building the DOS program KWQUOTE.COM with ${dos_cxx} -m16")
 
-include(ExternalProject)
 set(dos_dir ${CMAKE_BINARY_DIR}/dos)
 set(dos_com ${dos_dir}/KWQUOTE.COM)
 set(dos_run ${dos_dir}/KWRUN.COM)
-ExternalProject_Add(kwquote_dos
-  SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/dos
-  BINARY_DIR ${dos_dir}
-  CMAKE_ARGS
-    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_LIST_DIR}/toolchain-dos.cmake
-    -DCMAKE_CXX_COMPILER=${dos_cxx}
-    -DCMAKE_BUILD_TYPE=MinSizeRel
-    # Nothing from the environment's CXXFLAGS: only the DOS flags.
-    -DCMAKE_CXX_FLAGS=
-    -DCMAKE_ASM_FLAGS=
-    -DKWQUOTE_SOURCE_DIR=${CMAKE_SOURCE_DIR}
-  # The sub-build knows its own dependencies: ask it every time.
-  BUILD_ALWAYS ON
-  INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS ${dos_com} ${dos_run})
+cross_project(dos ${dos_cxx} ${dos_com} ${dos_run})
 
-# The distribution for DOS users: a folder and a zip file of it, with text
-# files in DOS's CR LF line ends.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(dist ${CMAKE_BINARY_DIR}/kwquote-dos)
-set(crlf ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/crlf.py)
-add_custom_command(
-  OUTPUT ${dist}/KWQUOTE.COM ${dist}/KWQUOTES ${dist}/README.TXT
-         ${CMAKE_BINARY_DIR}/kwquote-dos.zip
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${dist}
-  COMMAND ${CMAKE_COMMAND} -E copy ${dos_com} ${dist}/KWQUOTE.COM
-  COMMAND ${crlf} ${CMAKE_SOURCE_DIR}/data/kwquotes ${dist}/KWQUOTES
-  COMMAND ${crlf} ${CMAKE_SOURCE_DIR}/src/platform/README-dos.txt ${dist}/README.TXT
-  COMMAND ${CMAKE_COMMAND} -E chdir ${dist}
-          ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/kwquote-dos.zip --format=zip
-          KWQUOTE.COM KWQUOTES README.TXT
-  DEPENDS kwquote_dos ${dos_com} ${CMAKE_SOURCE_DIR}/data/kwquotes
-          ${CMAKE_SOURCE_DIR}/src/platform/README-dos.txt
-          ${CMAKE_CURRENT_LIST_DIR}/crlf.py
-  COMMENT "DOS distribution: ${dist} and kwquote-dos.zip"
-  VERBATIM)
-add_custom_target(dos_dist DEPENDS ${CMAKE_BINARY_DIR}/kwquote-dos.zip)
+# The distribution for DOS users, with text files in DOS's CR LF line ends.
+cross_dist(dos_dist FOLDER kwquote-dos BUILT_BY kwquote_dos
+  FILES ${dos_com} KWQUOTE.COM
+  TEXT ${CMAKE_SOURCE_DIR}/data/kwquotes KWQUOTES
+       ${CMAKE_SOURCE_DIR}/src/platform/README-dos.txt README.TXT)
 
 if(BUILD_TESTING)
   set(dos_built --built KWQUOTE.COM=${dos_com} --built KWRUN.COM=${dos_run}

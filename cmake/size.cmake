@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# Prints the size of the .COM file FILE, and how it stands to GOAL (bytes)
+# Prints the size of the program file FILE, and how it stands to GOAL (bytes)
 # when there is one.
 file(SIZE ${FILE} size)
 get_filename_component(name ${FILE} NAME)

@@ -1,0 +1,81 @@
+# SPDX-License-Identifier: MIT
+# What the programs for other systems (DOS, Windows) have in common. Each is
+# a CMake project of its own, cmake/NAME, built with the toolchain file
+# cmake/toolchain-NAME.cmake into the folder NAME of this build, once a
+# probe has found that the cross compiler can build it; each has a
+# distribution folder with a zip file of it.
+
+include_guard(GLOBAL)
+include(ExternalProject)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# Says why the program `what` is not built and that configuring with
+# -D`option`=OFF leaves it out, and adds the test `test`, which fails with
+# that reason: a run of the tests never passes without that program's.
+function(cross_not_built what option reason test)
+  message(WARNING "${what} is not built: ${reason}\n"
+    "Configure with -D${option}=OFF to leave it out.")
+  if(BUILD_TESTING)
+    set(fail ${CMAKE_BINARY_DIR}/${test}-not-built.cmake)
+    file(WRITE ${fail}
+      "message(FATAL_ERROR [==[${what} was not built, so its tests "
+      "cannot run: ${reason}]==])\n")
+    add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -P ${fail})
+  endif()
+endfunction()
+
+# Builds the project cmake/`name` with the C++ compiler `compiler` as the
+# target kwquote_`name`, which makes the files that follow.
+function(cross_project name compiler)
+  set(dir ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  ExternalProject_Add(kwquote_${name}
+    SOURCE_DIR ${dir}/${name}
+    BINARY_DIR ${CMAKE_BINARY_DIR}/${name}
+    CMAKE_ARGS
+      -DCMAKE_TOOLCHAIN_FILE=${dir}/toolchain-${name}.cmake
+      -DCMAKE_CXX_COMPILER=${compiler}
+      -DCMAKE_BUILD_TYPE=MinSizeRel
+      # Nothing from the environment's CXXFLAGS: only the platform's flags.
+      -DCMAKE_CXX_FLAGS=
+      -DCMAKE_ASM_FLAGS=
+      -DKWQUOTE_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+    # The sub-build knows its own dependencies: ask it every time.
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS ${ARGN})
+endfunction()
+
+# The target `target` makes the folder FOLDER of this build and FOLDER.zip:
+#   cross_dist(target FOLDER folder BUILT_BY build-target
+#              FILES file name...  TEXT file name...)
+# FILES are copied under the names given, TEXT files with CR LF line ends.
+function(cross_dist target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER;BUILT_BY" "FILES;TEXT")
+  set(dist ${CMAKE_BINARY_DIR}/${arg_FOLDER})
+  set(crlf ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/crlf.py)
+  set(copy_FILES ${CMAKE_COMMAND} -E copy)
+  set(copy_TEXT ${Python3_EXECUTABLE} ${crlf})
+  set(commands COMMAND ${CMAKE_COMMAND} -E make_directory ${dist})
+  set(names)
+  set(outputs)
+  set(sources)
+  foreach(kind FILES TEXT)
+    set(pairs ${arg_${kind}})
+    while(pairs)
+      list(POP_FRONT pairs file name)
+      list(APPEND commands COMMAND ${copy_${kind}} ${file} ${dist}/${name})
+      list(APPEND names ${name})
+      list(APPEND outputs ${dist}/${name})
+      list(APPEND sources ${file})
+    endwhile()
+  endforeach()
+  add_custom_command(
+    OUTPUT ${outputs} ${dist}.zip
+    ${commands}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${dist}
+            ${CMAKE_COMMAND} -E tar cf ${dist}.zip --format=zip ${names}
+    DEPENDS ${arg_BUILT_BY} ${sources} ${crlf}
+    COMMENT "Distribution: ${dist} and ${arg_FOLDER}.zip"
+    VERBATIM)
+  add_custom_target(${target} DEPENDS ${dist}.zip)
+endfunction()

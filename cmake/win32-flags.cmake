@@ -1,0 +1,16 @@
+# SPDX-License-Identifier: MIT
+# Compiler and linker flags for the Windows program: x86-64 code (64-bit
+# Windows runs nothing else without help, and wine here neither), with
+# nothing of the C or C++ run-time libraries. -Os keeps GCC from turning
+# loops into calls to memcpy and memset, which mem-nolibc.cc supplies all
+# the same; a stack frame of more than 4 KiB calls libgcc's ___chkstk_ms,
+# which touches each new page of the stack in turn.
+set(KWQUOTE_WIN32_FLAGS
+  -Os -ffunction-sections -fdata-sections -ffreestanding
+  -fno-exceptions -fno-rtti -fno-threadsafe-statics
+  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector)
+# The entry point is start-win32.cc's, in place of the C runtime's.
+set(KWQUOTE_WIN32_LINK_FLAGS
+  -nostdlib -nostartfiles -s -Wl,-e,start -Wl,--gc-sections
+  -Wl,--subsystem,console)
+set(KWQUOTE_WIN32_LIBS -lkernel32 -lgcc)
