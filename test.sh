@@ -19,7 +19,10 @@ man-db /usr/bin/man
 faketime /usr/bin/faketime
 clang /usr/bin/clang++
 libclang-rt-14-dev /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
-dosbox /usr/bin/dosbox'
+dosbox /usr/bin/dosbox
+g++-mingw-w64-x86-64 /usr/bin/x86_64-w64-mingw32-g++
+wine /usr/bin/wine
+wine64 /usr/lib/wine/wine64'
 
 missing=$(printf '%s\n' "$needs" | while read -r pkg file; do
   [ -e "$file" ] || printf '%s ' "$pkg"
@@ -46,12 +49,12 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs"
 # The unit, end-to-end and fault tests again, built with AddressSanitizer
 # and UndefinedBehaviorSanitizer.
 cmake -S . -B "$build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKWQUOTE_SANITIZE=ON -DKWQUOTE_DOS=OFF
+  -DKWQUOTE_SANITIZE=ON -DKWQUOTE_DOS=OFF -DKWQUOTE_WINDOWS=OFF
 cmake --build "$build-sanitize" -j "$jobs"
 ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs"
 
 # Each fuzz target for a while (libFuzzer comes with clang).
 CC=clang CXX=clang++ cmake -S . -B "$build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKWQUOTE_FUZZ=ON -DBUILD_TESTING=OFF -DKWQUOTE_DOS=OFF
+  -DKWQUOTE_FUZZ=ON -DBUILD_TESTING=OFF -DKWQUOTE_DOS=OFF -DKWQUOTE_WINDOWS=OFF
 cmake --build "$build-fuzz" -j "$jobs"
 ctest --test-dir "$build-fuzz" --output-on-failure -j "$jobs"

@@ -7,7 +7,6 @@
 
 include_guard(GLOBAL)
 include(ExternalProject)
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # Says why the program `what` is not built and that configuring with
 # -D`option`=OFF leaves it out, and adds the test `test`, which fails with
@@ -51,6 +50,7 @@ endfunction()
 # FILES are copied under the names given, TEXT files with CR LF line ends.
 function(cross_dist target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER;BUILT_BY" "FILES;TEXT")
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(dist ${CMAKE_BINARY_DIR}/${arg_FOLDER})
   set(crlf ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/crlf.py)
   set(copy_FILES ${CMAKE_COMMAND} -E copy)

@@ -67,10 +67,6 @@ cross_dist(windows_dist FOLDER kwquote-windows BUILT_BY kwquote_win32
        ${CMAKE_SOURCE_DIR}/src/platform/README-windows.txt README.txt)
 
 if(BUILD_TESTING)
-  find_program(KWQUOTE_PYTEST NAMES pytest-3 pytest)
-  add_test(NAME win32
-    COMMAND ${KWQUOTE_PYTEST} -p no:cacheprovider
-            ${CMAKE_SOURCE_DIR}/tests/test_win32.py)
-  set_tests_properties(win32 PROPERTIES ENVIRONMENT
-    "KWQUOTE_WIN32=${win32_exe};KWQUOTE=$<TARGET_FILE:kwquote>")
+  kwquote_pytest(win32 test_win32.py --built kwquote.exe=${win32_exe}
+    --built kwquote=$<TARGET_FILE:kwquote>)
 endif()

@@ -1,13 +1,12 @@
 # SPDX-License-Identifier: MIT
-"""kwquote.exe under wine: the shared case table, with CR LF line ends on
-both streams, and the cases that only Windows has.
+"""kwquote.exe under wine on the case table, with CR LF line ends on both
+streams, on the cases that only Windows has and on the shipped collection.
 
 All cases share one wine prefix, made for the run in a temporary directory,
 and one wine server, kept up between them. faketime freezes the time of day
 that GetLocalTime returns.
 """
 
-import collections
 import os
 import shutil
 import subprocess
@@ -15,28 +14,23 @@ import subprocess
 import pytest
 
 import cases
-from e2e_posix import clock, time_of_tick
-
-EXE = os.environ.get("KWQUOTE_WIN32")
-# The Linux program, whose quotation at the same time of day must be the
-# same.
-LINUX = os.environ.get("KWQUOTE")
-COLLECTION = os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                          os.pardir, "data", "kwquotes")
+from setups import directory
 
 # For every wine command: no display, no debugging output, no Mono or Gecko
 # installer when the prefix is made, no menu entries, and no debugger text
-# on the program's output should it crash.
+# on the program's output should it crash. Faked file times would make wine
+# think the prefix stale and make it again.
 WINE_ENV = {
     "WINEDEBUG": "-all",
     "WINEARCH": "win64",
     "WINEDLLOVERRIDES": "mscoree,mshtml,winemenubuilder.exe,winedbg.exe=",
+    "NO_FAKE_STAT": "1",
 }
 
-# Seconds that one run of the program may take.
-TIMEOUT = 30
+# Seconds that making the prefix, or a wine server command, may take.
+SLOW = 120
 
-Result = collections.namedtuple("Result", "status stdout stderr")
+ONE = b"    1 one\n"
 
 
 def crlf(text):
@@ -44,133 +38,122 @@ def crlf(text):
     return text.replace(b"\n", b"\r\n")
 
 
-class Wine:
-    """Runs kwquote.exe in one wine prefix."""
+OPEN_FAILS = (b"", crlf(b"kwquotes : can't open file\n"), 1)
 
-    def __init__(self, env):
-        self.env = env
 
-    def run(self, top, file, when=None, setup=None, stdout=None, shell=""):
-        """Runs the program in a new directory below `top` that holds `file`
-        as "kwquotes" (none when file is None), at the time of day `when`
-        (on the running clock when None). `setup` is called with the
-        directory first. Standard output goes to `stdout` when it is given,
-        and `shell` is a redirection for the shell to make before the
-        program starts.
+def stdout_error(reason):
+    """What the program says when its standard output fails."""
+    return crlf(b"kwquote: stdout: " + reason + b"\n")
 
-        The streams go to files, not to pipes: a wine process that outlives
-        the program would hold a pipe open, and reading it would wait."""
-        d = top / "run"
-        d.mkdir(parents=True)
-        if file is not None:
-            (d / "kwquotes").write_bytes(file)
-        if setup:
-            setup(d)
-        env = self.env
-        cmd = ["wine", EXE]
-        if when:
-            # faketime takes the date as local time; wine honours TZ.
-            env = dict(env, TZ="UTC", NO_FAKE_STAT="1")
-            cmd = ["faketime", "-f", when] + cmd
-        if shell:
-            cmd = ["sh", "-c", 'exec "$@" ' + shell, "sh"] + cmd
-        out, err = top / "stdout", top / "stderr"
-        with open(out, "wb") as o, open(err, "wb") as e:
-            try:
-                got = subprocess.run(cmd, cwd=d, env=env,
-                                     stdin=subprocess.DEVNULL,
-                                     stdout=stdout or o, stderr=e,
-                                     timeout=TIMEOUT)
-            except subprocess.TimeoutExpired:
-                pytest.fail("the program did not end within %d s" % TIMEOUT)
-        return Result(got.returncode, out.read_bytes(), err.read_bytes())
+
+def result(got):
+    return got.stdout, got.stderr, got.returncode
 
 
 @pytest.fixture(scope="module")
-def wine(tmp_path_factory):
-    """A new wine prefix (about 700 MB) with its server up, for all the
-    cases of the run; removed at the end."""
-    if not EXE:
-        pytest.fail("KWQUOTE_WIN32 names no program: run this through ctest")
-    for tool, package in (("wine", "wine and wine64"),
-                          ("wineserver", "wine and wine64"),
-                          ("faketime", "faketime")):
+def wine(built, tmp_path_factory):
+    """The command that runs kwquote.exe, in a new wine prefix (about
+    700 MB) whose server stays up for all the cases of the module; the
+    prefix goes at the end. The settings of wine are in the environment of
+    every run meanwhile."""
+    exe = built("kwquote.exe")
+    for tool in ("wine", "wineboot", "wineserver"):
         if not shutil.which(tool):
-            pytest.fail("%s is missing: install the Debian package %s"
-                        % (tool, package))
+            pytest.fail("%s is missing: install the Debian packages wine and wine64"
+                        % tool)
     top = tmp_path_factory.mktemp("wine")
-    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
-    env.update(WINE_ENV, WINEPREFIX=str(top / "prefix"), HOME=str(top))
+    with pytest.MonkeyPatch.context() as env:
+        env.delenv("DISPLAY", raising=False)
+        for name, value in WINE_ENV.items():
+            env.setenv(name, value)
+        env.setenv("WINEPREFIX", str(top / "prefix"))
+        # wine writes below HOME too.
+        env.setenv("HOME", str(top))
 
-    def server(*args):
-        # Its streams must not be the test's pipes, or the test waits on
-        # the server for ever.
-        subprocess.run(["wineserver", *args], env=env, timeout=120,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        def quietly(*argv, check=False):
+            # Wine's own processes outlive the command, and would hold
+            # pipes of the test open.
+            subprocess.run(argv, timeout=SLOW, check=check,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        try:
+            quietly("wineboot", "-i", check=True)
+            # The server that made the prefix ends on its own; then one that
+            # stays up.
+            quietly("wineserver", "-w")
+            quietly("wineserver", "-p")
+            # Under a frozen clock, a program that is the first to run in
+            # the prefix never ends: the first run is on the running clock.
+            # It starts wine's services, which keep its standard error:
+            # that goes to a file.
+            log = top / "first run"
+            with open(log, "wb") as err:
+                first = subprocess.run(["wine", exe], cwd=top, timeout=SLOW,
+                                       stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=err)
+            # Wine runs a program that it cannot run right (a 32-bit one)
+            # with status 0 and no output.
+            if first.returncode != 1 or b"can't open file" not in log.read_bytes():
+                pytest.fail("wine does not run %s: status %d, standard error %r"
+                            % (exe, first.returncode, log.read_bytes()))
+            yield ["wine", exe]
+        finally:
+            quietly("wineserver", "-k")
+            quietly("wineserver", "-w")
+            shutil.rmtree(top, ignore_errors=True)
 
-    try:
-        subprocess.run(["wineboot", "-i"], env=env, timeout=120, check=True,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-        # The server that made the prefix ends on its own; then one that
-        # stays up.
-        server("-w")
-        server("-p")
-        w = Wine(env)
-        # Under a frozen clock, a program that is the first to run in the
-        # prefix never ends: the first run is on the running clock.
-        first = w.run(top / "warm-up", None)
-        if first != Result(1, b"", crlf(b"kwquotes : can't open file\n")):
-            pytest.fail("wine does not run the program: %r" % (first,))
-        yield w
-    finally:
-        server("-k")
-        server("-w")
-        shutil.rmtree(top, ignore_errors=True)
+
+@pytest.fixture
+def run_exe(run, wine):
+    """run_exe(kwquotes, tick, *args, **more): as run_kwquote, with
+    kwquote.exe."""
+    def run_exe(kwquotes, tick, *args, **more):
+        files = {} if kwquotes is None else {"kwquotes": kwquotes}
+        return run([*wine, *args], files=files, tick=tick, **more)
+    return run_exe
 
 
 @pytest.mark.parametrize("case", cases.load(), ids=lambda c: c.name)
-def test_case_table(wine, tmp_path, case):
-    got = wine.run(tmp_path, case.file, time_of_tick(case.tick))
-    assert got == Result(case.status, crlf(case.stdout), crlf(case.stderr))
+def test_case_table(run_exe, case):
+    got = run_exe(case.file, case.tick, *case.args)
+    assert result(got) == (crlf(case.stdout), crlf(case.stderr), case.status)
 
 
-MS_PER_DAY = 86400000
 DAY = b"    0 zero\n    1 one\n  239 last\n"
 
 
 # The count follows the BIOS: a tick is about 55 ms, and the last
 # millisecond of the day is tick 1573039, quote 239.
 @pytest.mark.parametrize("ms, want", [
-    (54, b"zero"), (55, b"one"), (MS_PER_DAY - 1, b"last")])
-def test_clock(wine, tmp_path, ms, want):
-    got = wine.run(tmp_path, DAY, clock(ms))
-    assert got == Result(0, crlf(b"\n  " + want + b"\n\n"), b"")
+    (54, b"zero"), (55, b"one"), (cases.MS_PER_DAY - 1, b"last")])
+def test_clock(run_exe, ms, want):
+    got = run_exe(DAY, None, at=cases.time_of_ms(ms))
+    assert result(got) == (crlf(b"\n  " + want + b"\n\n"), b"", 0)
 
 
-ONE = b"    1 one\n"
-OPEN_FAILS = Result(1, b"", crlf(b"kwquotes : can't open file\n"))
+# It counts from local midnight: at 18:30:00.055 UTC, 55 ms after midnight
+# in a zone 5:30 ahead. The time of day in UTC would choose quote 142.
+def test_clock_local_midnight(run, wine):
+    utc = cases.MS_PER_DAY - (5 * 60 + 30) * 60 * 1000 + 55
+    got = run(["env", "TZ=XST-5:30", *wine], files={"kwquotes": DAY},
+              at=cases.time_of_ms(utc))
+    assert result(got) == (crlf(b"\n  one\n\n"), b"", 0)
 
 
-def write(name, data):
-    """A setup: the file `name` holding `data`."""
-    return lambda d: (d / name).write_bytes(data)
-
-
-# Explorer hides the extension of kwquotes.txt; the program still looks for
-# kwquotes alone.
-@pytest.mark.parametrize("setup", [
-    None, write("kwquotes.txt", ONE), lambda d: (d / "kwquotes").mkdir()],
+# Explorer does not show the extension of kwquotes.txt; the program still
+# looks for kwquotes alone. A directory does not open as a file.
+@pytest.mark.parametrize("files, setup", [
+    ({}, None), ({"kwquotes.txt": ONE}, None), ({}, directory("kwquotes"))],
     ids=["no file", "kwquotes.txt only", "a directory"])
-def test_no_file_to_open(wine, tmp_path, setup):
-    assert wine.run(tmp_path, None, time_of_tick(1), setup) == OPEN_FAILS
+def test_no_file_to_open(run, wine, files, setup):
+    got = run(wine, files=files, setup=setup, tick=1)
+    assert result(got) == OPEN_FAILS
 
 
 # File names on Windows are the same in either case.
-def test_name_in_capitals(wine, tmp_path):
-    got = wine.run(tmp_path, None, time_of_tick(1), write("KWQUOTES", ONE))
-    assert got == Result(0, crlf(b"\n  one\n\n"), b"")
+def test_name_in_capitals(run, wine):
+    got = run(wine, files={"KWQUOTES": ONE}, tick=1)
+    assert result(got) == (crlf(b"\n  one\n\n"), b"", 0)
 
 
 # A whole buffer of the core's output that is all LFs is twice as long on
@@ -178,55 +161,45 @@ def test_name_in_capitals(wine, tmp_path):
 @pytest.mark.parametrize("record, count, text", [
     (b"   3\n", 1100, b"\n"), (b"    3 abc\n", 300, b"  abc\n")],
     ids=["empty lines", "lines of text"])
-def test_long_quotation(wine, tmp_path, record, count, text):
-    got = wine.run(tmp_path, record * count, time_of_tick(3))
-    assert got == Result(0, crlf(b"\n" + text * count + b"\n"), b"")
+def test_long_quotation(run_exe, record, count, text):
+    got = run_exe(record * count, 3)
+    assert result(got) == (crlf(b"\n" + text * count + b"\n"), b"", 0)
 
 
-def stdout_fails(reason):
-    return Result(1, b"", crlf(b"kwquote: stdout: " + reason + b"\n"))
-
-
-def test_stdout_disk_full(wine, tmp_path):
+def test_stdout_disk_full(run_exe):
     with open("/dev/full", "wb") as full:
-        got = wine.run(tmp_path, ONE, time_of_tick(1), stdout=full)
-    assert got == stdout_fails(b"disk full")
+        got = run_exe(ONE, 1, stdout=full)
+    assert (got.stderr, got.returncode) == (stdout_error(b"disk full"), 1)
 
 
-def test_stdout_pipe_without_reader(wine, tmp_path):
+def test_stdout_pipe_without_reader(run_exe):
     r, w = os.pipe()
     os.close(r)
     with os.fdopen(w, "wb") as pipe:
-        got = wine.run(tmp_path, ONE, time_of_tick(1), stdout=pipe)
-    assert got == stdout_fails(b"broken pipe")
+        got = run_exe(ONE, 1, stdout=pipe)
+    assert (got.stderr, got.returncode) == (stdout_error(b"broken pipe"), 1)
 
 
 # The shell's >&- closes standard output. This runs on the running clock,
 # as faketime would take the free descriptor for itself: whatever the
 # clock chooses, the empty lines are written.
-def test_stdout_closed(wine, tmp_path):
-    got = wine.run(tmp_path, ONE, shell=">&-")
-    assert got == stdout_fails(b"invalid handle")
+def test_stdout_closed(run, wine):
+    got = run(["sh", "-c", 'exec "$@" >&-', "sh", *wine], files={"kwquotes": ONE},
+              stdout=None)
+    assert (got.stderr, got.returncode) == (stdout_error(b"invalid handle"), 1)
 
 
-def linux_quote(tmp_path, tick):
-    """What the Linux program prints at the time of day of `tick`."""
-    (tmp_path / "kwquotes").write_bytes(open(COLLECTION, "rb").read())
-    got = subprocess.run(["faketime", "-f", time_of_tick(tick), LINUX],
-                         cwd=tmp_path, env=dict(os.environ, TZ="UTC"),
-                         stdout=subprocess.PIPE, timeout=TIMEOUT, check=True)
-    return got.stdout
-
-
-# The collection as shipped for Windows, with CR LF line ends, chooses the
-# same quotation at the same time of day as on Linux.
-@pytest.mark.parametrize("tick", [0, 137, 399, 1573039])
-def test_collection(wine, tmp_path, tick):
-    if not LINUX:
-        pytest.fail("KWQUOTE names no Linux program: run this through ctest")
-    with open(COLLECTION, "rb") as f:
-        shipped = crlf(f.read())
-    got = wine.run(tmp_path, shipped, time_of_tick(tick))
-    want = linux_quote(tmp_path, tick)
-    assert len(want) > 4
-    assert got == Result(0, crlf(want), b"")
+# The collection as it is shipped for Windows, with CR LF line ends, and as
+# it is in the source: the same quotation as on Linux at the same time of
+# day.
+@pytest.mark.parametrize("form", ["LF", "CR LF"])
+@pytest.mark.parametrize("tick", [0, 137, 399, 0x1800AF])
+def test_collection(run_exe, run_kwquote, form, tick):
+    with open(cases.COLLECTION, "rb") as f:
+        shipped = f.read()
+    if form == "CR LF":
+        shipped = crlf(shipped)
+    linux = run_kwquote(shipped, tick)
+    assert result(linux)[1:] == (b"", 0)
+    assert len(linux.stdout) > len(b"\n\n"), "a quotation, not the framing alone"
+    assert result(run_exe(shipped, tick)) == (crlf(linux.stdout), b"", 0)
