@@ -131,12 +131,12 @@ def test_clock(run_exe, ms, want):
     assert result(got) == (crlf(b"\n  " + want + b"\n\n"), b"", 0)
 
 
-# It counts from local midnight: at 18:30:00.055 UTC, 55 ms after midnight
-# in a zone 5:30 ahead. The time of day in UTC would choose quote 142.
+# It counts from local midnight: 55 ms after it in a zone 5:30 ahead of UTC
+# (faketime sets the local time) is 18:30:00.055 in UTC, which would choose
+# quote 142.
 def test_clock_local_midnight(run, wine):
-    utc = cases.MS_PER_DAY - (5 * 60 + 30) * 60 * 1000 + 55
     got = run(["env", "TZ=XST-5:30", *wine], files={"kwquotes": DAY},
-              at=cases.time_of_ms(utc))
+              at=cases.time_of_ms(55))
     assert result(got) == (crlf(b"\n  one\n\n"), b"", 0)
 
 
