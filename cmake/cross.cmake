@@ -34,10 +34,11 @@ function(cross_project name compiler)
       -DCMAKE_TOOLCHAIN_FILE=${dir}/toolchain-${name}.cmake
       -DCMAKE_CXX_COMPILER=${compiler}
       -DCMAKE_BUILD_TYPE=MinSizeRel
-      # Nothing from the environment's CXXFLAGS: only the platform's flags.
-      -DCMAKE_CXX_FLAGS=
-      -DCMAKE_ASM_FLAGS=
       -DKWQUOTE_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+    # Nothing from the environment's CXXFLAGS or ASMFLAGS: only the
+    # platform's flags. (Set in the initial cache, these say nothing in a
+    # project without assembler code.)
+    CMAKE_CACHE_ARGS -DCMAKE_CXX_FLAGS:STRING= -DCMAKE_ASM_FLAGS:STRING=
     # The sub-build knows its own dependencies: ask it every time.
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""

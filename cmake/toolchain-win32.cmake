@@ -8,8 +8,3 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 if(NOT CMAKE_CXX_COMPILER)
   set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++)
 endif()
-
-# Headers and libraries from the cross compiler's own tree only.
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

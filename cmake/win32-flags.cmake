@@ -1,10 +1,10 @@
 # SPDX-License-Identifier: MIT
-# Compiler and linker flags for the Windows program: x86-64 code (64-bit
-# Windows runs nothing else without help, and wine here neither), with
-# nothing of the C or C++ run-time libraries. -Os keeps GCC from turning
-# loops into calls to memcpy and memset, which mem-nolibc.cc supplies all
-# the same; a stack frame of more than 4 KiB calls libgcc's ___chkstk_ms,
-# which touches each new page of the stack in turn.
+# Compiler and linker flags for the Windows program: x86-64 code, which
+# every 64-bit Windows runs as its own (and the only kind that Debian's
+# 64-bit wine runs), with nothing of the C or C++ run-time libraries. The
+# memory functions that GCC calls come from mem-nolibc.cc; a stack frame of
+# more than 4 KiB calls libgcc's ___chkstk_ms, which touches each new page
+# of the stack in turn.
 set(KWQUOTE_WIN32_FLAGS
   -Os -ffunction-sections -fdata-sections -ffreestanding
   -fno-exceptions -fno-rtti -fno-threadsafe-statics

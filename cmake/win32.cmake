@@ -42,8 +42,10 @@ extern "C" void start() {
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)
     string(STRIP "${out}" out)
-    set(win32_reason "x86_64-w64-mingw32-g++ failed on Windows code: ${out}"
-      PARENT_SCOPE)
+    if(NOT out)
+      set(out "status ${rc}")
+    endif()
+    set(win32_reason "${win32_cxx} failed on Windows code: ${out}" PARENT_SCOPE)
     return()
   endif()
   set(win32_cxx ${win32_cxx} PARENT_SCOPE)

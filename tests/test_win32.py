@@ -82,10 +82,10 @@ def wine(built, tmp_path_factory):
             # stays up.
             quietly("wineserver", "-w")
             quietly("wineserver", "-p")
-            # Under a frozen clock, a program that is the first to run in
-            # the prefix never ends: the first run is on the running clock.
-            # It starts wine's services, which keep its standard error:
-            # that goes to a file.
+            # Under a frozen clock, the first program that the server runs
+            # never ends: the first run is on the running clock. It starts
+            # wine's services, which keep its standard error open: that goes
+            # to a file.
             log = top / "first run"
             with open(log, "wb") as err:
                 first = subprocess.run(["wine", exe], cwd=top, timeout=SLOW,
