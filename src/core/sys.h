@@ -21,8 +21,8 @@ struct sys {
   int (*read)(void *ctx, char *buf, int size);
 
   /// Writes all `size` bytes of `buf` to `fd` (fd_stdout or fd_stderr),
-  /// each LF as the platform's line end (CR LF on DOS and Windows). Returns 0 when
-  /// every byte was written, -1 otherwise.
+  /// each LF as the platform's line end (CR LF on DOS and Windows).
+  /// Returns 0 when every byte was written, -1 otherwise.
   int (*write)(void *ctx, int fd, const char *buf, int size);
 
   /// Names the reason for the last failed write in a few words, such as
