@@ -11,6 +11,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   // The check counts the records up to the 1201st, where it stops.
   std::vector<model_record> records = model_records(io.file);
-  size_t counted = records.size() < max_records + 1 ? records.size() : max_records + 1;
-  if ((size_t)sum.records != counted)
+  if ((size_t)sum.records != std::min(records.size(), (size_t)max_records + 1))
     abort();
   // A quotation counts when something of it prints at its tick; without
   // errors, each record prints at the tick of its number.
