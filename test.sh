@@ -9,8 +9,13 @@
 set -eu
 cd "$(dirname "$0")"
 
+# libFuzzer lies among clang's own libraries, in a folder named after
+# clang's version: clang says where. Without clang it is missing too.
+fuzzer=$(clang++ -print-file-name="libclang_rt.fuzzer-$(uname -m).a" 2>/dev/null) ||
+  fuzzer=
+
 # Debian package and a file it brings, one pair a line.
-needs='cmake /usr/bin/cmake
+needs="cmake /usr/bin/cmake
 g++ /usr/bin/g++
 libgtest-dev /usr/include/gtest/gtest.h
 python3 /usr/bin/python3
@@ -18,11 +23,11 @@ python3-pytest /usr/bin/pytest-3
 man-db /usr/bin/man
 faketime /usr/bin/faketime
 clang /usr/bin/clang++
-libclang-rt-14-dev /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
+libclang-rt-14-dev $fuzzer
 dosbox /usr/bin/dosbox
 g++-mingw-w64-x86-64 /usr/bin/x86_64-w64-mingw32-g++
 wine /usr/bin/wine
-wine64 /usr/lib/wine/wine64'
+wine64 /usr/lib/wine/wine64"
 
 missing=$(printf '%s\n' "$needs" | while read -r pkg file; do
   [ -e "$file" ] || printf '%s ' "$pkg"

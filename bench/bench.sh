@@ -1,14 +1,19 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Prints what one run of kwquote costs next to /bin/true: instructions
-# (valgrind's callgrind), wall time (hyperfine) and heap allocations
-# (valgrind's memcheck). It prints figures; it is not a test.
+# Prints what one run of kwquote costs in wall time, the figure that users
+# feel, next to the limit (bench/limit.c: the same work done the most direct
+# way) and to /bin/true. The target: kwquote within 5% of the limit. For a
+# closer look it also prints instructions (valgrind's callgrind) and heap
+# allocations (valgrind's memcheck), with no target. It prints figures; it
+# is not a test.
 #
 # usage: bench/bench.sh [PATH-TO-KWQUOTE]    (default: build/kwquote)
 #
-# The quotation file has 1200 records made of the lines of the shipped
-# collection, all numbered -1: whatever the time, every record is below the
-# chosen number, so the program reads and passes over all 1200 of them.
+# Two quotation files of 1200 records, all numbered -1: whatever the time,
+# every record is below the chosen number, so the programs read and pass
+# over all 1200 of them.
+#   lines: the lines of the shipped collection;
+#   long:  records of 255 characters, the most that is ever read.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 exe=${1:-$top/build/kwquote}
@@ -27,16 +32,17 @@ done
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-python3 - "$top/data/kwquotes" "$dir/kwquotes" <<'PY'
+cc -O2 -I "$top/src/core" -I "$top/src/platform" -o "$dir/limit" "$top/bench/limit.c"
+mkdir "$dir/lines" "$dir/long"
+python3 - "$top/data/kwquotes" "$dir" <<'PY'
 import sys
 texts = [l[6:] for l in open(sys.argv[1], encoding="ascii").read().splitlines()]
-with open(sys.argv[2], "w", encoding="ascii", newline="\n") as f:
-    for i in range(1200):
-        f.write("%5d %s\n" % (-1, texts[i % len(texts)]))
+files = {"lines": [texts[i % len(texts)] for i in range(1200)],
+         "long": ["x" * 248] * 1200}
+for name, lines in files.items():
+    with open(sys.argv[2] + "/" + name + "/kwquotes", "w", newline="\n") as f:
+        f.writelines("%5d %s\n" % (-1, text) for text in lines)
 PY
-cc -O2 -o "$dir/clock" "$top/bench/clock.c"
-cd "$dir"
-echo "quotation file: 1200 records, $(wc -c < kwquotes) bytes, all read"
 
 instructions() {
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
@@ -46,28 +52,44 @@ allocations() {
   valgrind "$@" 2>&1 >/dev/null | sed -n 's/.*total heap usage: *\([0-9,]*\) allocs.*/\1/p'
 }
 
-echo "(clock: a program that only reads the local time, as kwquote does)"
-
-ki=$(instructions "$exe")
-ti=$(instructions /bin/true)
-ci=$(instructions ./clock)
-echo "instructions per run: kwquote $ki, /bin/true $ti, clock $ci;" \
-  "kwquote / true $(python3 -c "print('%.2f' % ($ki / $ti))") (target: at most 2.5)"
-
-# Process start-up times wander on a busy machine: the three programs are
-# timed in turns, ten rounds each, and the median of the rounds is shown.
-for round in 1 2 3 4 5 6 7 8 9 10; do
-  hyperfine -N --warmup 50 --runs 300 --export-json "$dir/times$round.json" \
-    /bin/true ./clock "$exe" >/dev/null 2>&1
-done
-python3 - "$dir"/times*.json <<'PY'
+for file in lines long; do
+  cd "$dir/$file"
+  echo "$file: 1200 records, $(wc -c < kwquotes) bytes, all read"
+  # Process start-up times wander on a busy machine, so the three programs
+  # take turns: 99 rounds of 20 runs of each. The program that hyperfine
+  # runs first in a round comes out slower, so each is first in every third
+  # round. The times are the medians of all the runs; a ratio is the median
+  # of the rounds' ratios, in which the wandering cancels out.
+  for round in $(seq 99); do
+    case $((round % 3)) in
+      0) set -- "$exe" ../limit /bin/true ;;
+      1) set -- ../limit /bin/true "$exe" ;;
+      2) set -- /bin/true "$exe" ../limit ;;
+    esac
+    hyperfine -N --warmup 5 --runs 20 --export-json "times$round.json" "$@" \
+      >/dev/null 2>&1
+  done
+  python3 - "$exe" times*.json <<'PY'
 import json, statistics, sys
-rounds = [[x["mean"] for x in json.load(open(f))["results"]] for f in sys.argv[1:]]
-t, c, k = (statistics.median(r[i] for r in rounds) for i in range(3))
-print("wall time per run: kwquote %.0f us, /bin/true %.0f us, clock %.0f us;"
-      " kwquote / true %.2f (target: at most 1.10)"
-      % (k * 1e6, t * 1e6, c * 1e6, k / t))
+names = {sys.argv[1]: "kwquote", "../limit": "limit", "/bin/true": "true"}
+rounds = []
+for file in sys.argv[2:]:
+    results = json.load(open(file))["results"]
+    rounds.append({names[r["command"]]: r["times"] for r in results})
+def median(name):
+    return statistics.median(x for r in rounds for x in r[name]) * 1e6
+def ratio(a, b):
+    return statistics.median(statistics.median(r[a]) / statistics.median(r[b])
+                             for r in rounds)
+print("  wall time, median of %d runs each: kwquote %.0f us, limit %.0f us,"
+      " /bin/true %.0f us" % (sum(len(r["true"]) for r in rounds),
+                              median("kwquote"), median("limit"), median("true")))
+print("  kwquote / limit %.3f (target: at most 1.05), kwquote / true %.3f,"
+      " limit / true %.3f" % (ratio("kwquote", "limit"), ratio("kwquote", "true"),
+                              ratio("limit", "true")))
 PY
-
-echo "heap allocations per run: kwquote $(allocations "$exe")," \
-  "/bin/true $(allocations /bin/true), clock $(allocations ./clock) (target: 0)"
+  echo "  instructions: kwquote $(instructions "$exe"), limit $(instructions ../limit)," \
+    "/bin/true $(instructions /bin/true)"
+  echo "  heap allocations: kwquote $(allocations "$exe"), limit $(allocations ../limit)," \
+    "/bin/true $(allocations /bin/true)"
+done

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Fuzzes kwquote-check's checks: random quotation file bytes and random
-// sizes of the platform's reads. Every finding must name a line of the file,
-// the counts must add up, and a file found free of errors must print, tick
-// by tick, every record it holds, as the printer's model sees it.
+// sizes of the platform's reads. Every finding must name a line of the file
+// and be counted, the counts of records and quotations must be the model's,
+// and a file found free of errors must print, tick by tick, every record it
+// holds, as the model sees it.
 //
 // Input: 1 byte of read size, then the file.
 
@@ -50,20 +51,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     abort();
   if (sum.errors != t.errors || sum.warnings != t.warnings)
     abort();
-  if (sum.quotations < 0 || sum.quotations > quote_count)
-    abort();
 
   // The check counts the records up to the 1201st, where it stops.
-  std::vector<std::string> records = model_records(io.file);
-  if (sum.records != (int32_t)std::min(records.size(), (size_t)max_records + 1))
+  std::vector<model_record> records = model_records(io.file);
+  if ((size_t)sum.records != std::min(records.size(), (size_t)max_records + 1))
     abort();
-  // Without errors, each record prints at the tick of its number.
-  if (sum.errors == 0) {
-    size_t printed = 0;
-    for (int n = 0; n < quote_count; n++)
-      printed += model_scan(records, n).size();
-    if (printed != records.size())
-      abort();
+  // A quotation counts when something of it prints at its tick; without
+  // errors, each record prints at the tick of its number.
+  int quotations = 0;
+  size_t printed = 0;
+  for (int n = 0; n < quote_count; n++) {
+    int k = model_print(records, n).printed;
+    quotations += k > 0;
+    printed += k;
   }
+  if (sum.quotations != quotations)
+    abort();
+  if (sum.errors == 0 && printed != records.size())
+    abort();
   return 0;
 }
