@@ -63,11 +63,14 @@ set(dos_com ${dos_dir}/KWQUOTE.COM)
 set(dos_run ${dos_dir}/KWRUN.COM)
 cross_project(dos ${dos_cxx} ${dos_com} ${dos_run})
 
-# The distribution for DOS users, with text files in DOS's CR LF line ends.
+# The distribution for DOS users, with text files in DOS's CR LF line ends;
+# its README.TXT shows the version.
+set(dos_readme ${CMAKE_BINARY_DIR}/README-dos.txt)
+configure_file(${CMAKE_SOURCE_DIR}/src/platform/README-dos.txt ${dos_readme} @ONLY)
 cross_dist(dos_dist FOLDER kwquote-dos BUILT_BY kwquote_dos
   FILES ${dos_com} KWQUOTE.COM
   TEXT ${CMAKE_SOURCE_DIR}/data/kwquotes KWQUOTES
-       ${CMAKE_SOURCE_DIR}/src/platform/README-dos.txt README.TXT)
+       ${dos_readme} README.TXT)
 
 if(BUILD_TESTING)
   set(dos_built --built KWQUOTE.COM=${dos_com} --built KWRUN.COM=${dos_run}
