@@ -106,7 +106,7 @@ add_dependencies(dos_image dos_dist)
 
 if(BUILD_TESTING)
   set(dos_built --built KWQUOTE.COM=${dos_com} --built KWRUN.COM=${dos_run}
-    --built kwquote=$<TARGET_FILE:kwquote>)
+    --built KWQUOTE.IMG=${dos_image} --built kwquote=$<TARGET_FILE:kwquote>)
   kwquote_pytest(dos test_dos.py ${dos_built})
   # Once more on the oldest processor that the program claims to run on.
   kwquote_pytest(dos_386 test_dos.py --cputype 386 ${dos_built})
