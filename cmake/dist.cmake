@@ -10,10 +10,8 @@ set(dist ${PROJECT_BINARY_DIR}/dist)
 set(dist_name ${PROJECT_NAME}-${PROJECT_VERSION})
 set(dist_commands)
 set(dist_parts)
-set(dist_platforms)
 if(TARGET dos_image)
   list(APPEND dist_parts dos_image)
-  list(APPEND dist_platforms dos)
   list(APPEND dist_commands
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/kwquote-dos.zip
             ${dist}/${dist_name}-dos.zip
@@ -35,11 +33,10 @@ add_dependencies(dist kwquote kwquote-check kwquote-build ${dist_parts})
 # The release files as users get them (tests/test_package.py), from a build
 # as it is released: not one with the sanitizers.
 if(BUILD_TESTING AND NOT KWQUOTE_SANITIZE)
-  find_program(KWQUOTE_PYTEST NAMES pytest-3 pytest)
-  string(REPLACE ";" "," dist_platforms "${dist_platforms}")
-  add_test(NAME package
-    COMMAND ${KWQUOTE_PYTEST} -p no:cacheprovider
-            ${PROJECT_SOURCE_DIR}/tests/test_package.py)
-  set_tests_properties(package PROPERTIES ENVIRONMENT
-    "KWQUOTE_BUILD_DIR=${PROJECT_BINARY_DIR};KWQUOTE_CMAKE=${CMAKE_COMMAND};KWQUOTE_VERSION=${PROJECT_VERSION};KWQUOTE_PLATFORMS=${dist_platforms}")
+  set(dist_built)
+  if(TARGET dos_image)
+    set(dist_built --built KWQUOTE.COM=${dos_com})
+  endif()
+  kwquote_pytest(package test_package.py --build-dir ${PROJECT_BINARY_DIR}
+    --cmake ${CMAKE_COMMAND} ${dist_built})
 endif()

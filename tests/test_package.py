@@ -3,29 +3,25 @@
 the Debian package checked by lintian and by its contents, then unpacked
 and used as installed, and the DOS zip and floppy disk image.
 
-CTest runs this with KWQUOTE_BUILD_DIR (the build to make dist in),
-KWQUOTE_CMAKE (the cmake that configured it), KWQUOTE_VERSION and
-KWQUOTE_PLATFORMS (the other platforms whose files the build makes, such
-as "dos", separated by commas) in the environment.
+CTest runs this with --build-dir and --cmake, the build in which dist is
+made, and --built KWQUOTE.COM=PATH when the build makes the DOS program.
 """
 
 import gzip
 import os
 import re
-import shutil
 import subprocess
 import zipfile
 from pathlib import Path
 
 import pytest
 
-from e2e_posix import time_of_tick
+import cases
 
 SOURCE = Path(__file__).resolve().parent.parent
-BUILD = Path(os.environ.get("KWQUOTE_BUILD_DIR", "build"))
-CMAKE = os.environ.get("KWQUOTE_CMAKE", "cmake")
-VERSION = os.environ.get("KWQUOTE_VERSION", "")
-PLATFORMS = os.environ.get("KWQUOTE_PLATFORMS", "").split(",")
+# The one version number, which every release file carries.
+VERSION = re.search(r"project\(kwquote VERSION (\S+)",
+                    (SOURCE / "CMakeLists.txt").read_text()).group(1)
 
 TOOLS = ("kwquote-check", "kwquote-build")
 PAGES = ("kwquote", *TOOLS)
@@ -51,13 +47,22 @@ def arch():
 
 
 @pytest.fixture(scope="module")
-def dist():
+def dos(pytestconfig):
+    """Whether the build makes the DOS program, and so its release files."""
+    return any(b.startswith("KWQUOTE.COM=") for b in pytestconfig.getoption("built"))
+
+
+@pytest.fixture(scope="module")
+def dist(pytestconfig):
     """The dist folder, made afresh by the build's dist target."""
-    assert VERSION, "KWQUOTE_VERSION is not set: the suite runs through ctest"
-    made = subprocess.run([CMAKE, "--build", str(BUILD), "--target", "dist"],
+    build = pytestconfig.getoption("build_dir")
+    if not build:
+        pytest.fail("no --build-dir: the suites run through ctest")
+    made = subprocess.run([pytestconfig.getoption("cmake"), "--build", build,
+                           "--target", "dist"],
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     assert made.returncode == 0, made.stdout.decode(errors="replace")[-3000:]
-    return BUILD / "dist"
+    return Path(build) / "dist"
 
 
 @pytest.fixture(scope="module")
@@ -73,9 +78,9 @@ def root(deb, tmp_path_factory):
     return root
 
 
-def test_dist_holds_every_release_file_and_their_sums(dist):
+def test_dist_holds_every_release_file_and_their_sums(dist, dos):
     want = {"SHA256SUMS", "kwquote_%s_%s.deb" % (VERSION, arch())}
-    if "dos" in PLATFORMS:
+    if dos:
         want |= {"kwquote-%s-dos.zip" % VERSION, "kwquote-%s-dos.img" % VERSION}
     assert {p.name for p in dist.iterdir()} == want
     checked = output("sha256sum", "--strict", "-c", "SHA256SUMS", cwd=dist)
@@ -139,16 +144,13 @@ def test_changelog_and_copyright(root):
 
 
 @pytest.mark.parametrize("tick", (0, 137, 399, 1573039))
-def test_unpacked_kwquote_prints_from_its_collection(root, tick):
+def test_unpacked_kwquote_prints_from_its_collection(root, run, tick):
     share = root / "usr/share/kwquote"
     n = tick % 400
     lines = (share / "kwquotes").read_bytes().splitlines(keepends=True)
     quotation = [b"  " + line[6:] for line in lines if int(line[:6]) == n]
     assert quotation, "the collection has quotation %d" % n
-    got = subprocess.run(["faketime", "-f", time_of_tick(tick),
-                          str(root / "usr/bin/kwquote")],
-                         cwd=share, env=dict(os.environ, TZ="UTC"),
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    got = run([str(root / "usr/bin/kwquote")], tick=tick, cwd=share)
     assert (got.returncode, got.stderr) == (0, b"")
     assert got.stdout == b"\n" + b"".join(quotation) + b"\n"
 
@@ -201,17 +203,17 @@ def test_readme_names_this_version():
 
 
 @pytest.fixture(scope="module")
-def dos_zip(dist):
-    if "dos" not in PLATFORMS:
+def dos_zip(dist, dos):
+    if not dos:
         pytest.skip("the DOS program is not built here")
     with zipfile.ZipFile(dist / ("kwquote-%s-dos.zip" % VERSION)) as z:
         return {name: z.read(name) for name in z.namelist()}
 
 
-def test_dos_zip_holds_the_program_the_collection_and_the_readme(dos_zip):
+def test_dos_zip_holds_the_program_the_collection_and_the_readme(dos_zip, built):
     assert sorted(dos_zip) == sorted(DOS_FILES)
-    assert dos_zip["KWQUOTE.COM"] == (BUILD / "dos/KWQUOTE.COM").read_bytes()
-    collection = (SOURCE / "data/kwquotes").read_bytes()
+    assert dos_zip["KWQUOTE.COM"] == Path(built("KWQUOTE.COM")).read_bytes()
+    collection = Path(cases.COLLECTION).read_bytes()
     assert dos_zip["KWQUOTES"] == collection.replace(b"\n", b"\r\n")
     readme = dos_zip["README.TXT"].decode("ascii")
     assert "\r\nVersion %s\r\n" % VERSION in readme
