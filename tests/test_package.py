@@ -19,9 +19,7 @@ import pytest
 import cases
 
 SOURCE = Path(__file__).resolve().parent.parent
-# The one version number, which every release file carries.
-VERSION = re.search(r"project\(kwquote VERSION (\S+)",
-                    (SOURCE / "CMakeLists.txt").read_text()).group(1)
+VERSION = cases.VERSION
 
 TOOLS = ("kwquote-check", "kwquote-build")
 PAGES = ("kwquote", *TOOLS)
@@ -153,6 +151,13 @@ def test_unpacked_kwquote_prints_from_its_collection(root, run, tick):
     got = run([str(root / "usr/bin/kwquote")], tick=tick, cwd=share)
     assert (got.returncode, got.stderr) == (0, b"")
     assert got.stdout == b"\n" + b"".join(quotation) + b"\n"
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+def test_unpacked_tools_give_the_version(root, run, tool):
+    got = run([str(root / "usr/bin" / tool), "--version"])
+    assert (got.stdout, got.stderr, got.returncode) == (
+        ("%s %s\n" % (tool, VERSION)).encode(), b"", 0)
 
 
 def profile_line():
