@@ -172,17 +172,20 @@ int main() {
   for (p = skip(p, end); end - p >= 2 && p[0] == '-'; p = skip(p, end)) {
     char flag = p[1];
     p = skip(p + 2, end);
-    uint32_t room = 0;
     if (flag == 'r') {
       read_only = true;
-    } else if ((flag == 'w' || flag == 'e') && !fault_call &&
-               (p = number(p, end, room)) && room <= 0xffff) {
-      fault_call = flag == 'w' ? 0x40 : 0x3f;
-      fault_room = (uint16_t)room;
-    } else {
+      continue;
+    }
+    // -w or -e, one of them, with a count that INT 21h's 16-bit counts hold.
+    uint32_t room;
+    const char *after = number(p, end, room);
+    if ((flag != 'w' && flag != 'e') || fault_call || !after || room > 0xffff) {
       report(usage, 0);
       return 1;
     }
+    fault_call = flag == 'w' ? 0x40 : 0x3f;
+    fault_room = (uint16_t)room;
+    p = after;
   }
   uint32_t ticks;
   p = number(p, end, ticks);
