@@ -10,6 +10,7 @@ made, and --built KWQUOTE.COM=PATH when the build makes the DOS program.
 import gzip
 import os
 import re
+import shutil
 import subprocess
 import zipfile
 from pathlib import Path
@@ -87,10 +88,10 @@ def test_dist_holds_every_release_file_and_their_sums(dist, dos):
 
 
 def test_lintian_finds_no_error_and_no_warning(deb):
-    got = subprocess.run(["lintian", "--fail-on", "error,warning", str(deb)],
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    got = subprocess.run(["lintian", "--display-info", "--fail-on", "error,warning",
+                          str(deb)], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     report = got.stdout.decode(errors="replace")
-    # Printed for the log: the infos that lintian shows with -I.
+    # For the log (pytest -v shows it when a test fails): the infos too.
     print(report)
     assert not re.search(r"^[EW]: ", report, re.M), report
     assert got.returncode == 0, report + got.stderr.decode(errors="replace")
@@ -230,8 +231,9 @@ def test_dos_image_is_a_clean_floppy_with_the_zip_s_files(dist, dos_zip, tmp_pat
     assert image.stat().st_size == 1474560
     # A 1.44 MB FAT12 file system, whole (-n: check only, change nothing).
     assert b"FAT (12 bit)" in output("file", str(image))
-    subprocess.run(["fsck.fat", "-n", str(image)], check=True,
-                   stdout=subprocess.DEVNULL)
+    # (In /usr/sbin, which may not be on the PATH of a user.)
+    fsck = shutil.which("fsck.fat") or "/usr/sbin/fsck.fat"
+    subprocess.run([fsck, "-n", str(image)], check=True, stdout=subprocess.DEVNULL)
     listing = output("mdir", "-i", str(image), "-b", "::").decode().split()
     assert sorted(listing) == sorted("::/" + name for name in DOS_FILES)
     for name in DOS_FILES:
