@@ -1,10 +1,12 @@
 # SPDX-License-Identifier: MIT
 """The release files as their users get them: the dist target's folder,
 the Debian package checked by lintian and by its contents, then unpacked
-and used as installed, and the DOS zip and floppy disk image.
+and used as installed, the DOS and Windows zips and the DOS floppy disk
+image.
 
 CTest runs this with --build-dir and --cmake, the build in which dist is
-made, and --built KWQUOTE.COM=PATH when the build makes the DOS program.
+made, and --built KWQUOTE.COM=PATH and --built kwquote.exe=PATH when the
+build makes the DOS and the Windows program.
 """
 
 import gzip
@@ -24,7 +26,20 @@ VERSION = cases.VERSION
 
 TOOLS = ("kwquote-check", "kwquote-build")
 PAGES = ("kwquote", *TOOLS)
-DOS_FILES = ("KWQUOTE.COM", "KWQUOTES", "README.TXT")
+
+# Each other platform's zip: its name, and the names of the program, the
+# collection and the README in it. The program's is also the name under
+# which the suite gets the built one.
+class Zip:
+    def __init__(self, platform, program, collection, readme):
+        self.name = "kwquote-%s-%s.zip" % (VERSION, platform)
+        self.program, self.collection, self.readme = program, collection, readme
+        self.files = (program, collection, readme)
+
+
+DOS = Zip("dos", "KWQUOTE.COM", "KWQUOTES", "README.TXT")
+WINDOWS = Zip("windows", "kwquote.exe", "kwquotes", "README.txt")
+DOS_IMAGE = "kwquote-%s-dos.img" % VERSION
 
 # What the package installs: mode and path of every file.
 CONTENTS = {
@@ -46,9 +61,11 @@ def arch():
 
 
 @pytest.fixture(scope="module")
-def dos(pytestconfig):
-    """Whether the build makes the DOS program, and so its release files."""
-    return any(b.startswith("KWQUOTE.COM=") for b in pytestconfig.getoption("built"))
+def zips(pytestconfig):
+    """The zips of the platforms whose program the build makes."""
+    given = pytestconfig.getoption("built")
+    return [z for z in (DOS, WINDOWS)
+            if any(b.startswith(z.program + "=") for b in given)]
 
 
 @pytest.fixture(scope="module")
@@ -77,10 +94,9 @@ def root(deb, tmp_path_factory):
     return root
 
 
-def test_dist_holds_every_release_file_and_their_sums(dist, dos):
+def test_dist_holds_every_release_file_and_their_sums(dist, zips):
     want = {"SHA256SUMS", "kwquote_%s_%s.deb" % (VERSION, arch())}
-    if dos:
-        want |= {"kwquote-%s-dos.zip" % VERSION, "kwquote-%s-dos.img" % VERSION}
+    want |= {z.name for z in zips} | ({DOS_IMAGE} if DOS in zips else set())
     assert {p.name for p in dist.iterdir()} == want
     checked = output("sha256sum", "--strict", "-c", "SHA256SUMS", cwd=dist)
     assert sorted(checked.decode().splitlines()) == sorted(
@@ -204,30 +220,35 @@ def test_man_page_gives_the_installed_collection(root):
 def test_readme_names_this_version():
     readme = (SOURCE / "README.md").read_text()
     assert re.findall(r"apt install \./kwquote_([^_]+)_", readme) == [VERSION]
-    for name in re.findall(r"kwquote-(\d[^-]*)-dos\.(?:img|zip)", readme):
+    for name in re.findall(r"kwquote-(\d[^-]*)-(?:dos\.img|dos\.zip|windows\.zip)",
+                           readme):
         assert name == VERSION
 
 
-@pytest.fixture(scope="module")
-def dos_zip(dist, dos):
-    if not dos:
-        pytest.skip("the DOS program is not built here")
-    with zipfile.ZipFile(dist / ("kwquote-%s-dos.zip" % VERSION)) as z:
-        return {name: z.read(name) for name in z.namelist()}
+def unzip(dist, zips, z):
+    """The files of the zip z in dist, by name."""
+    if z not in zips:
+        pytest.skip("the program is not built here")
+    with zipfile.ZipFile(dist / z.name) as f:
+        return {name: f.read(name) for name in f.namelist()}
 
 
-def test_dos_zip_holds_the_program_the_collection_and_the_readme(dos_zip, built):
-    assert sorted(dos_zip) == sorted(DOS_FILES)
-    assert dos_zip["KWQUOTE.COM"] == Path(built("KWQUOTE.COM")).read_bytes()
+@pytest.mark.parametrize("z", (DOS, WINDOWS), ids=("dos", "windows"))
+def test_zip_holds_the_program_the_collection_and_the_readme(dist, zips, built, z):
+    files = unzip(dist, zips, z)
+    assert sorted(files) == sorted(z.files)
+    assert files[z.program] == Path(built(z.program)).read_bytes()
+    # Text in CR LF line ends, the README with the version.
     collection = Path(cases.COLLECTION).read_bytes()
-    assert dos_zip["KWQUOTES"] == collection.replace(b"\n", b"\r\n")
-    readme = dos_zip["README.TXT"].decode("ascii")
+    assert files[z.collection] == collection.replace(b"\n", b"\r\n")
+    readme = files[z.readme].decode("ascii")
     assert "\r\nVersion %s\r\n" % VERSION in readme
     assert "\n" not in readme.replace("\r\n", "")
 
 
-def test_dos_image_is_a_clean_floppy_with_the_zip_s_files(dist, dos_zip, tmp_path):
-    image = dist / ("kwquote-%s-dos.img" % VERSION)
+def test_dos_image_is_a_clean_floppy_with_the_zip_s_files(dist, zips, tmp_path):
+    files = unzip(dist, zips, DOS)
+    image = dist / DOS_IMAGE
     assert image.stat().st_size == 1474560
     # A 1.44 MB FAT12 file system, whole (-n: check only, change nothing).
     assert b"FAT (12 bit)" in output("file", str(image))
@@ -235,7 +256,7 @@ def test_dos_image_is_a_clean_floppy_with_the_zip_s_files(dist, dos_zip, tmp_pat
     fsck = shutil.which("fsck.fat") or "/usr/sbin/fsck.fat"
     subprocess.run([fsck, "-n", str(image)], check=True, stdout=subprocess.DEVNULL)
     listing = output("mdir", "-i", str(image), "-b", "::").decode().split()
-    assert sorted(listing) == sorted("::/" + name for name in DOS_FILES)
-    for name in DOS_FILES:
+    assert sorted(listing) == sorted("::/" + name for name in DOS.files)
+    for name in DOS.files:
         output("mcopy", "-i", str(image), "::" + name, str(tmp_path / name))
-        assert (tmp_path / name).read_bytes() == dos_zip[name], name
+        assert (tmp_path / name).read_bytes() == files[name], name
