@@ -27,7 +27,12 @@ libclang-rt-14-dev $fuzzer
 dosbox /usr/bin/dosbox
 g++-mingw-w64-x86-64 /usr/bin/x86_64-w64-mingw32-g++
 wine /usr/bin/wine
-wine64 /usr/lib/wine/wine64"
+wine64 /usr/lib/wine/wine64
+lintian /usr/bin/lintian
+dpkg-dev /usr/bin/dpkg-shlibdeps
+file /usr/bin/file
+mtools /usr/bin/mcopy
+dosfstools /usr/sbin/mkfs.fat"
 
 missing=$(printf '%s\n' "$needs" | while read -r pkg file; do
   [ -e "$file" ] || printf '%s ' "$pkg"

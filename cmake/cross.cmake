@@ -75,8 +75,11 @@ function(cross_dist target)
     ${commands}
     COMMAND ${CMAKE_COMMAND} -E chdir ${dist}
             ${CMAKE_COMMAND} -E tar cf ${dist}.zip --format=zip ${names}
-    DEPENDS ${arg_BUILT_BY} ${sources} ${crlf}
+    DEPENDS ${sources} ${crlf}
     COMMENT "Distribution: ${dist} and ${arg_FOLDER}.zip"
     VERBATIM)
   add_custom_target(${target} DEPENDS ${dist}.zip)
+  # After the sub-build, which runs every time: a dependency of the command
+  # on it would make the files again every time, too.
+  add_dependencies(${target} ${arg_BUILT_BY})
 endfunction()

@@ -63,15 +63,50 @@ set(dos_com ${dos_dir}/KWQUOTE.COM)
 set(dos_run ${dos_dir}/KWRUN.COM)
 cross_project(dos ${dos_cxx} ${dos_com} ${dos_run})
 
-# The distribution for DOS users, with text files in DOS's CR LF line ends.
+# The distribution for DOS users, with text files in DOS's CR LF line ends;
+# its README.TXT shows the version.
+set(dos_readme ${CMAKE_BINARY_DIR}/README-dos.txt)
+configure_file(${CMAKE_SOURCE_DIR}/src/platform/README-dos.txt ${dos_readme} @ONLY)
 cross_dist(dos_dist FOLDER kwquote-dos BUILT_BY kwquote_dos
   FILES ${dos_com} KWQUOTE.COM
   TEXT ${CMAKE_SOURCE_DIR}/data/kwquotes KWQUOTES
-       ${CMAKE_SOURCE_DIR}/src/platform/README-dos.txt README.TXT)
+       ${dos_readme} README.TXT)
+
+# The same files on a 1.44 MB floppy disk image, to write to a disk or to
+# attach to an emulator: a FAT12 file system made by mkfs.fat (Debian
+# package dosfstools), the files put on it by mcopy (mtools). The image is
+# part of every build when they are there, since the tests run the program
+# from it; otherwise making it fails with the reason.
+set(dos_image ${CMAKE_BINARY_DIR}/KWQUOTE.IMG)
+set(dos_files KWQUOTE.COM KWQUOTES README.TXT)
+list(TRANSFORM dos_files PREPEND ${CMAKE_BINARY_DIR}/kwquote-dos/)
+find_program(dos_mkfs NAMES mkfs.fat PATHS /sbin /usr/sbin)
+find_program(dos_mcopy NAMES mcopy)
+if(dos_mkfs AND dos_mcopy)
+  add_custom_command(
+    OUTPUT ${dos_image}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${dos_image}
+    COMMAND ${dos_mkfs} -C -n KWQUOTE ${dos_image} 1440
+    COMMAND ${dos_mcopy} -i ${dos_image} ${dos_files} ::
+    DEPENDS ${dos_files}
+    COMMENT "DOS floppy disk image: KWQUOTE.IMG"
+    VERBATIM)
+  add_custom_target(dos_image ALL DEPENDS ${dos_image})
+else()
+  set(dos_image_reason
+    "KWQUOTE.IMG needs mkfs.fat and mcopy (Debian packages dosfstools, mtools)")
+  message(WARNING "Not making the DOS floppy disk image: ${dos_image_reason}")
+  file(WRITE ${CMAKE_BINARY_DIR}/dos-probe/image.cmake
+    "message(FATAL_ERROR [==[${dos_image_reason}]==])\n")
+  add_custom_target(dos_image
+    COMMAND ${CMAKE_COMMAND} -P ${CMAKE_BINARY_DIR}/dos-probe/image.cmake)
+endif()
+# The files come from the distribution folder.
+add_dependencies(dos_image dos_dist)
 
 if(BUILD_TESTING)
   set(dos_built --built KWQUOTE.COM=${dos_com} --built KWRUN.COM=${dos_run}
-    --built kwquote=$<TARGET_FILE:kwquote>)
+    --built KWQUOTE.IMG=${dos_image} --built kwquote=$<TARGET_FILE:kwquote>)
   kwquote_pytest(dos test_dos.py ${dos_built})
   # Once more on the oldest processor that the program claims to run on.
   kwquote_pytest(dos_386 test_dos.py --cputype 386 ${dos_built})

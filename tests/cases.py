@@ -20,6 +20,10 @@ TABLE = os.path.join(HERE, "cases.txt")
 # The shipped collection of quotations.
 COLLECTION = os.path.normpath(os.path.join(HERE, "..", "data", "kwquotes"))
 
+# The project's one version number, from project() in CMakeLists.txt.
+with open(os.path.join(HERE, "..", "CMakeLists.txt"), encoding="utf-8") as _f:
+    VERSION = re.search(r"project\(kwquote VERSION (\S+)", _f.read()).group(1)
+
 TICKS_PER_DAY = 1573040
 MS_PER_DAY = 86400000
 

@@ -1,13 +1,16 @@
 # SPDX-License-Identifier: MIT
-"""KWQUOTE.COM in DOSBox on the case table, on the cases that only DOS has
-and on the shipped collection, all in one DOSBox session (with --cputype,
-on the processor that DOSBox emulates); each case then compares what the
-program wrote there byte for byte.
+"""KWQUOTE.COM in DOSBox on the case table, on the cases that only DOS has,
+on the shipped collection, with the faults that kwrun injects, and from
+its floppy disk image, all in one DOSBox session (with --cputype, on the
+processor that DOSBox emulates); each case then compares what the program
+wrote there byte for byte.
 
 Each case gets a directory on the emulated drive C: with its "kwquotes".
 The test helper KWRUN.COM (dos/kwrun.cc) runs the program there with the
 case's tick count held in the BIOS data area and its standard output,
 standard error and exit status caught in OUT.TXT, ERR.TXT and ST.TXT.
+A copy of KWQUOTE.IMG is drive A:, attached with imgmount, so that
+DOSBox's own FAT code reads it as a DOS would.
 """
 
 import os
@@ -71,13 +74,16 @@ def dos(text):
 class Case:
     """One run on DOS: the files of its directory, the batch lines that run
     it there, and what it must leave behind. stderr may be a tuple of the
-    bytes that will do, or None when the case has none to check."""
+    bytes that will do; stdout or stderr may be None when the case has none
+    to check. For a stdout AS_ON_LINUX, kwquote on Linux reads linux_file
+    (by default the case's file) at the case's tick."""
 
     def __init__(self, name, commands, stdout, stderr=b"", status=0, file=None,
-                 setup=None, tick=None):
+                 setup=None, tick=None, linux_file=None):
         self.name, self.commands = name, commands
         self.stdout, self.stderr, self.status = stdout, stderr, status
         self.file, self.setup, self.tick = file, setup, tick
+        self.linux_file = file if linux_file is None else linux_file
 
 
 def kwrun(tick, args=(), flags=""):
@@ -153,7 +159,56 @@ def collection_cases():
                        AS_ON_LINUX, file=file, tick=tick)
 
 
-CASES = list(table_cases()) + list(dos_cases()) + list(collection_cases())
+def fault_cases():
+    """A full disk behind standard output and reads of KWQUOTES that fail,
+    which DOSBox never gives by itself: kwrun's hook of INT 21h does."""
+    # Writes come back short: cut before the first byte, between the CR and
+    # the LF of the first line end, inside the core's second buffer, before
+    # the last byte, and not at all. What was written stays, and nothing
+    # follows the failure.
+    file = b"    3 abc\n" * 300
+    out = dos(b"\n" + b"  abc\n" * 300 + b"\n")
+    for n in (0, 1, 1500, len(out) - 1, len(out)):
+        failed = n < len(out)
+        yield Case("standard output full after %d bytes" % n,
+                   kwrun(3, flags="-w %d" % n), out[:n],
+                   dos(b"kwquote: stdout: disk full\n") if failed else b"",
+                   1 if failed else 0, file=file)
+
+    # Reads fail before the quotation, once it has begun, and at the end of
+    # the file: the message and status 1, never success, whatever was
+    # printed before. A read that would fail only past the end never comes.
+    file = b"    0 the quotation goes on\n" * 1000
+    for n in (0, 100, 8192, len(file)):
+        yield Case("reads of KWQUOTES fail after %d bytes" % n,
+                   kwrun(0, flags="-e %d" % n), None,
+                   dos(b"kwquotes : can't read file\n"), 1, file=file)
+    yield Case("reads of KWQUOTES would fail after its end",
+               kwrun(0, flags="-e %d" % (len(file) + 1)),
+               dos(b"\n" + b"  the quotation goes on\n" * 1000 + b"\n"), file=file)
+
+
+# What kwrun writes in the current directory.
+KWRUN_FILES = ("OUT.TXT", "ERR.TXT", "ST.TXT")
+
+
+def image_cases():
+    """KWQUOTE on drive A:, the floppy disk image, with the KWQUOTES there:
+    the same quotation as on Linux from the collection in its DOS form.
+    kwrun leaves its files on A:; they are copied into the case's directory
+    and deleted, so that no case can see another's."""
+    with open(cases.COLLECTION, "rb") as f:
+        collection = dos(f.read())
+    for tick in (0, 137, 399, 0x1800AF):
+        yield Case("from the floppy disk image, tick %#x" % tick,
+                   ["A:", "C:\\KWRUN.COM %d A:\\KWQUOTE.COM" % tick, "C:",
+                    *("COPY A:\\" + f for f in KWRUN_FILES),
+                    *("DEL A:\\" + f for f in KWRUN_FILES)],
+                   AS_ON_LINUX, tick=tick, linux_file=collection)
+
+
+CASES = (list(table_cases()) + list(dos_cases()) + list(collection_cases())
+         + list(fault_cases()) + list(image_cases()))
 for i, c in enumerate(CASES):
     c.dir = "C%03d" % i
 
@@ -180,6 +235,9 @@ def drive(built, pytestconfig, tmp_path_factory):
     home.mkdir()
     shutil.copy(built("KWQUOTE.COM"), drive / "KWQUOTE.COM")
     shutil.copy(built("KWRUN.COM"), drive / "KWRUN.COM")
+    # A copy, since the image cases write on it.
+    image = tmp / "KWQUOTE.IMG"
+    shutil.copy(built("KWQUOTE.IMG"), image)
 
     batch = ["@ECHO OFF"]
     for c in CASES:
@@ -205,7 +263,8 @@ def drive(built, pytestconfig, tmp_path_factory):
                SDL_AUDIODRIVER="dummy")
     got = subprocess.run(
         ["timeout", "-k", "5", "120", "dosbox", "-conf", str(conf),
-         "-c", 'mount c "%s"' % drive, "-c", "c:", "-c", "CALL T.BAT", "-c", "exit"],
+         "-c", 'mount c "%s"' % drive, "-c", 'imgmount a "%s" -t floppy' % image,
+         "-c", "c:", "-c", "CALL T.BAT", "-c", "exit"],
         env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
         stderr=subprocess.STDOUT)
     # DOSBox ends with status 0 whatever happened inside it.
@@ -224,11 +283,12 @@ def test_case(drive, run_kwquote, c):
 
     want = c.stdout
     if want is AS_ON_LINUX:
-        linux = run_kwquote(c.file, c.tick)
+        linux = run_kwquote(c.linux_file, c.tick)
         assert (linux.stderr, linux.returncode) == (b"", 0)
         assert len(linux.stdout) > len(b"\n\n"), "a quotation, not the framing alone"
         want = dos(linux.stdout)
-    assert read(d, "OUT.TXT") == want
+    if want is not None:
+        assert read(d, "OUT.TXT") == want
     if c.stderr is not None:
         assert read(d, "ERR.TXT") in (c.stderr if isinstance(c.stderr, tuple)
                                       else (c.stderr,))

@@ -45,6 +45,19 @@ def test_check_standard_output_closed(run, built):
         b"kwquote-check: stdout: Bad file descriptor\n", 2)
 
 
+# --version reads no file; on a full standard output, each tool's status
+# for that.
+@pytest.mark.parametrize("tool, full_status", [("kwquote-check", 2), ("kwquote-build", 1)])
+def test_version(run, built, tool, full_status):
+    got = run([built(tool), "--version", "missing"])
+    assert (got.stdout, got.stderr, got.returncode) == (
+        b"%s %s\n" % (tool.encode(), cases.VERSION.encode()), b"", 0)
+    with open("/dev/full", "wb") as full:
+        got = run([built(tool), "--version"], stdout=full)
+    assert (got.stderr, got.returncode) == (
+        b"%s: stdout: No space left on device\n" % tool.encode(), full_status)
+
+
 # Every file that kwquote-build writes passes kwquote-check.
 @pytest.mark.parametrize("case", cases.load("build_cases.txt", args="quotes.txt"),
                          ids=lambda c: c.name)

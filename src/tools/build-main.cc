@@ -20,29 +20,31 @@ const int status_ok = 0;
 const int status_failed = 1;  // a quotation left out, or a file unusable
 const int status_usage = 2;
 
-enum { opt_crlf = 256, opt_fill };
+enum { opt_crlf = opt_version + 1, opt_fill };
 
 const option longs[] = {
     {"help", no_argument, nullptr, 'h'},
     {"quiet", no_argument, nullptr, 'q'},
     {"crlf", no_argument, nullptr, opt_crlf},
     {"fill", no_argument, nullptr, opt_fill},
+    {"version", no_argument, nullptr, opt_version},
     {nullptr, 0, nullptr, 0},
 };
 
 const tool me = {
     "kwquote-build",
-    "usage: kwquote-build [-hq] [--crlf] [--fill] [FILE...]\n"
+    "usage: kwquote-build [-hq] [--crlf] [--fill] [--version] [FILE...]\n"
     "Writes a \"kwquotes\" file on standard output from quotations in FILEs\n"
     "(standard input when none is named, or for -), separated by lines of\n"
     "\"%\", each with an attribution line starting with \"--\" if it has one.\n"
     "Every line is kept as it is written, and wrapped only where it is wider\n"
     "than 76 columns.\n"
-    "  -h, --help   print this help and exit\n"
-    "  -q, --quiet  print no summary, only the problems\n"
-    "      --crlf   end lines with CR LF, for DOS\n"
-    "      --fill   join the lines of each paragraph and fill them to 76\n"
-    "               columns\n"
+    "  -h, --help     print this help and exit\n"
+    "  -q, --quiet    print no summary, only the problems\n"
+    "      --crlf     end lines with CR LF, for DOS\n"
+    "      --fill     join the lines of each paragraph and fill them to 76\n"
+    "                 columns\n"
+    "      --version  print the version and exit\n"
     "Exit status: 0 every quotation written, 1 a quotation left out or a\n"
     "file that cannot be read or written, 2 bad usage.\n",
     longs,
@@ -87,6 +89,10 @@ int main(int argc, char **argv) {
   for (int c; (c = getopt_long(argc, argv, "hq", longs, nullptr)) != -1;) {
     if (c == 'h') {
       print_usage(me);
+      return status_ok;
+    }
+    if (c == opt_version) {
+      print_version(me);
       return status_ok;
     }
     if (c == 'q') {

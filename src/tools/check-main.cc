@@ -22,16 +22,18 @@ const int status_trouble = 2; // a file could not be read, or bad usage
 const option longs[] = {
     {"help", no_argument, nullptr, 'h'},
     {"quiet", no_argument, nullptr, 'q'},
+    {"version", no_argument, nullptr, opt_version},
     {nullptr, 0, nullptr, 0},
 };
 
 const tool me = {
     "kwquote-check",
-    "usage: kwquote-check [-hq] [FILE...]\n"
+    "usage: kwquote-check [-hq] [--version] [FILE...]\n"
     "Checks quotation files (\"kwquotes\" when none is named; - for standard\n"
     "input) and reports every problem as FILE:LINE: error|warning: ...\n"
-    "  -h, --help   print this help and exit\n"
-    "  -q, --quiet  print errors only: no warnings, no summary\n"
+    "  -h, --help     print this help and exit\n"
+    "  -q, --quiet    print errors only: no warnings, no summary\n"
+    "      --version  print the version and exit\n"
     "Exit status: 0 no errors, 1 errors, 2 a file could not be read.\n",
     longs,
     status_trouble,
@@ -95,6 +97,10 @@ int main(int argc, char **argv) {
   for (int c; (c = getopt_long(argc, argv, "hq", longs, nullptr)) != -1;) {
     if (c == 'h') {
       print_usage(me);
+      return status_clean;
+    }
+    if (c == opt_version) {
+      print_version(me);
       return status_clean;
     }
     if (c != 'q') {

@@ -30,6 +30,12 @@ void print_usage(const tool &t) {
   close_stdout(t);
 }
 
+void print_version(const tool &t) {
+  // The version is the project's, given by the build.
+  printf("%s %s\n", t.name, KWQUOTE_VERSION);
+  close_stdout(t);
+}
+
 void stdout_failed(const tool &t, int error) {
   fprintf(stderr, "%s: stdout: %s\n", t.name, strerror(error));
   exit(t.stdout_status);

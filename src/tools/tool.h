@@ -8,6 +8,10 @@
 
 #include <getopt.h>
 
+/// getopt_long's value for --version, which every tool takes. A tool's own
+/// long options without a letter take the values after it.
+enum { opt_version = 256 };
+
 /// What the messages of a tool say of it.
 struct tool {
   const char *name;      // the program's name, at the head of its messages
@@ -27,6 +31,10 @@ void option_error(const tool &t, char **argv);
 
 /// Prints the usage on standard output and closes it, as close_stdout does.
 void print_usage(const tool &t);
+
+/// Prints the tool's name and version, as in "kwquote-check 1.0.0", on
+/// standard output and closes it, as close_stdout does.
+void print_version(const tool &t);
 
 /// Reports on standard error that standard output cannot be written, for
 /// the reason `error` (an errno value), and exits with t.stdout_status.

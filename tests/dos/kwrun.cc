@@ -3,15 +3,23 @@
 // cannot: with a fixed timer tick count, and with its standard output and
 // standard error in files.
 //
-//   KWRUN [-r] TICKS PROGRAM [ARGUMENTS]
+//   KWRUN [-r] [-w BYTES | -e BYTES] TICKS PROGRAM [ARGUMENTS]
 //
 // TICKS (decimal) is stored as the BIOS's count at 0040:006C and held there
 // by masking the timer's interrupt (IRQ0) at the 8259 while the program
 // runs. PROGRAM is the program's full name, with its extension; ARGUMENTS
 // become its command tail. Its standard output goes to OUT.TXT, its
 // standard error to ERR.TXT and its exit status, in decimal, to ST.TXT, all
-// in the current directory. With -r, OUT.TXT is open for reading only, so
-// that every write to standard output fails.
+// in the current directory.
+//
+// The options break the program's output or input, for its error paths:
+//   -r        OUT.TXT is open for reading only, so every write to standard
+//             output fails with an error.
+//   -w BYTES  standard output takes BYTES bytes, then its writes come back
+//             short, as on a full disk.
+//   -e BYTES  reads of the files that the program opens give BYTES bytes,
+//             then fail.
+// For -w and -e, INT 21h is hooked while the program runs (fault.S).
 //
 // kwrun's own exit status is 0 when the program ran, 1 otherwise; ST.TXT
 // then names what went wrong.
@@ -22,6 +30,15 @@
 
 // The program segment prefix, at offset 0 of the segment (see dos.ld).
 extern char psp[];
+
+// The INT 21h hook (fault.S): the DOS function it breaks (0 for none) and
+// how many bytes it lets through first.
+extern "C" {
+extern uint8_t fault_call;
+extern uint16_t fault_room;
+void fault_arm();
+void fault_disarm();
+}
 
 namespace {
 
@@ -83,6 +100,15 @@ const char *word(const char *p, const char *end, char *to) {
   return p;
 }
 
+// Reads the decimal number at p into v. Returns where it ends, or null
+// when there are no digits.
+const char *number(const char *p, const char *end, uint32_t &v) {
+  const char *start = p;
+  for (v = 0; p < end && *p >= '0' && *p <= '9'; p++)
+    v = v * 10 + (uint32_t)(*p - '0');
+  return p > start ? p : nullptr;
+}
+
 // Runs the child with 4B00h. DOS 2 keeps no register but CS:IP across
 // EXEC, so the stack and data segments and the stack pointer are put back
 // here. Returns 0, or -1 - the DOS error code.
@@ -141,17 +167,32 @@ void release_ticks(uint8_t mask) {
 int main() {
   const char *p = psp + 0x81;
   const char *end = p + (unsigned char)psp[0x80];
-  p = skip(p, end);
-  bool read_only = end - p >= 2 && p[0] == '-' && p[1] == 'r';
-  if (read_only)
+  const char *usage = "usage: KWRUN [-r] [-w BYTES | -e BYTES] TICKS PROGRAM [ARGUMENTS]";
+  bool read_only = false;
+  for (p = skip(p, end); end - p >= 2 && p[0] == '-'; p = skip(p, end)) {
+    char flag = p[1];
     p = skip(p + 2, end);
-  uint32_t ticks = 0;
-  bool digits = false;
-  for (; p < end && *p >= '0' && *p <= '9'; p++, digits = true)
-    ticks = ticks * 10 + (uint32_t)(*p - '0');
-  p = word(skip(p, end), end, name);
-  if (!digits || !name[0]) {
-    report("usage: KWRUN [-r] TICKS PROGRAM [ARGUMENTS]", 0);
+    if (flag == 'r') {
+      read_only = true;
+      continue;
+    }
+    // -w or -e, one of them, with a count that INT 21h's 16-bit counts hold.
+    uint32_t room;
+    const char *after = number(p, end, room);
+    if ((flag != 'w' && flag != 'e') || fault_call || !after || room > 0xffff) {
+      report(usage, 0);
+      return 1;
+    }
+    fault_call = flag == 'w' ? 0x40 : 0x3f;
+    fault_room = (uint16_t)room;
+    p = after;
+  }
+  uint32_t ticks;
+  p = number(p, end, ticks);
+  if (p)
+    p = word(skip(p, end), end, name);
+  if (!p || !name[0]) {
+    report(usage, 0);
     return 1;
   }
   // The rest, from the blank before the first argument, is the child's tail.
@@ -185,9 +226,13 @@ int main() {
   close(out);
   close(err);
 
+  if (fault_call)
+    fault_arm();
   uint8_t mask = hold_ticks(ticks);
   r = exec();
   release_ticks(mask);
+  if (fault_call)
+    fault_disarm();
 
   dup_to(old_out, 1);
   dup_to(old_err, 2);
