@@ -7,6 +7,7 @@
 
 include_guard(GLOBAL)
 include(ExternalProject)
+include(${CMAKE_CURRENT_LIST_DIR}/failing-test.cmake)
 
 # Says why the program `what` is not built and that configuring with
 # -D`option`=OFF leaves it out, and adds the test `test`, which fails with
@@ -15,11 +16,7 @@ function(cross_not_built what option reason test)
   message(WARNING "${what} is not built: ${reason}\n"
     "Configure with -D${option}=OFF to leave it out.")
   if(BUILD_TESTING)
-    set(fail ${CMAKE_BINARY_DIR}/${test}-not-built.cmake)
-    file(WRITE ${fail}
-      "message(FATAL_ERROR [==[${what} was not built, so its tests "
-      "cannot run: ${reason}]==])\n")
-    add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -P ${fail})
+    kwquote_failing_test(${test} "${what} was not built, so its tests cannot run: ${reason}")
   endif()
 endfunction()
 
@@ -51,11 +48,10 @@ endfunction()
 # FILES are copied under the names given, TEXT files with CR LF line ends.
 function(cross_dist target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER;BUILT_BY" "FILES;TEXT")
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(dist ${CMAKE_BINARY_DIR}/${arg_FOLDER})
-  set(crlf ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/crlf.py)
+  set(crlf ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/crlf.cmake)
   set(copy_FILES ${CMAKE_COMMAND} -E copy)
-  set(copy_TEXT ${Python3_EXECUTABLE} ${crlf})
+  set(copy_TEXT ${CMAKE_COMMAND} -P ${crlf})
   set(commands COMMAND ${CMAKE_COMMAND} -E make_directory ${dist})
   set(names)
   set(outputs)
