@@ -42,13 +42,23 @@ function(cross_project name compiler)
     BUILD_BYPRODUCTS ${ARGN})
 endfunction()
 
-# The target `target` makes the folder FOLDER of this build and FOLDER.zip:
+# The target `target` makes a platform's distribution, the folder FOLDER of
+# this build and FOLDER.zip, with three files under the names given: the
+# program, the collection and the README (made from a template with the
+# version filled in), the last two with CR LF line ends.
 #   cross_dist(target FOLDER folder BUILT_BY build-target
-#              FILES file name...  TEXT file name...)
-# FILES are copied under the names given, TEXT files with CR LF line ends.
+#              PROGRAM file name COLLECTION name README template name)
 function(cross_dist target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER;BUILT_BY" "FILES;TEXT")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER;BUILT_BY;COLLECTION"
+    "PROGRAM;README")
   set(dist ${CMAKE_BINARY_DIR}/${arg_FOLDER})
+  list(GET arg_README 0 template)
+  list(GET arg_README 1 readme)
+  set(readme_filled ${CMAKE_BINARY_DIR}/${arg_FOLDER}-${readme})
+  configure_file(${template} ${readme_filled} @ONLY)
+  set(arg_FILES ${arg_PROGRAM})
+  set(arg_TEXT ${CMAKE_SOURCE_DIR}/data/kwquotes ${arg_COLLECTION}
+               ${readme_filled} ${readme})
   set(crlf ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/crlf.cmake)
   set(copy_FILES ${CMAKE_COMMAND} -E copy)
   set(copy_TEXT ${CMAKE_COMMAND} -P ${crlf})

@@ -63,14 +63,11 @@ set(dos_com ${dos_dir}/KWQUOTE.COM)
 set(dos_run ${dos_dir}/KWRUN.COM)
 cross_project(dos ${dos_cxx} ${dos_com} ${dos_run})
 
-# The distribution for DOS users, with text files in DOS's CR LF line ends;
-# its README.TXT shows the version.
-set(dos_readme ${CMAKE_BINARY_DIR}/README-dos.txt)
-configure_file(${CMAKE_SOURCE_DIR}/src/platform/README-dos.txt ${dos_readme} @ONLY)
+# The distribution for DOS users, with text files in DOS's CR LF line ends.
 cross_dist(dos_dist FOLDER kwquote-dos BUILT_BY kwquote_dos
-  FILES ${dos_com} KWQUOTE.COM
-  TEXT ${CMAKE_SOURCE_DIR}/data/kwquotes KWQUOTES
-       ${dos_readme} README.TXT)
+  PROGRAM ${dos_com} KWQUOTE.COM
+  COLLECTION KWQUOTES
+  README ${CMAKE_SOURCE_DIR}/src/platform/README-dos.txt README.TXT)
 
 # The same files on a 1.44 MB floppy disk image, to write to a disk or to
 # attach to an emulator: a FAT12 file system made by mkfs.fat (Debian

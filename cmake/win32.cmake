@@ -63,12 +63,10 @@ cross_project(win32 ${win32_cxx} ${win32_exe})
 
 # The distribution for Windows users, with text files in CR LF line ends,
 # which every Windows editor shows right.
-set(win32_readme ${CMAKE_BINARY_DIR}/README-windows.txt)
-configure_file(${CMAKE_SOURCE_DIR}/src/platform/README-windows.txt ${win32_readme} @ONLY)
 cross_dist(windows_dist FOLDER kwquote-windows BUILT_BY kwquote_win32
-  FILES ${win32_exe} kwquote.exe
-  TEXT ${CMAKE_SOURCE_DIR}/data/kwquotes kwquotes
-       ${win32_readme} README.txt)
+  PROGRAM ${win32_exe} kwquote.exe
+  COLLECTION kwquotes
+  README ${CMAKE_SOURCE_DIR}/src/platform/README-windows.txt README.txt)
 
 if(BUILD_TESTING)
   kwquote_pytest(win32 test_win32.py --built kwquote.exe=${win32_exe}
