@@ -24,6 +24,14 @@ COLLECTION = os.path.normpath(os.path.join(HERE, "..", "data", "kwquotes"))
 with open(os.path.join(HERE, "..", "CMakeLists.txt"), encoding="utf-8") as _f:
     VERSION = re.search(r"project\(kwquote VERSION (\S+)", _f.read()).group(1)
 
+
+
+def crlf(text):
+    """`text` with each LF as CR LF: what the DOS and Windows programs write
+    for it, and the form in which their distributions ship text files."""
+    return text.replace(b"\n", b"\r\n")
+
+
 TICKS_PER_DAY = 1573040
 MS_PER_DAY = 86400000
 

@@ -66,11 +66,6 @@ SHELL_CHARS = set('<>|%"')
 AS_ON_LINUX = "as on Linux"
 
 
-def dos(text):
-    """The DOS form of what the program writes: each LF as CR LF."""
-    return text.replace(b"\n", b"\r\n")
-
-
 class Case:
     """One run on DOS: the files of its directory, the batch lines that run
     it there, and what it must leave behind. stderr may be a tuple of the
@@ -96,8 +91,8 @@ def table_cases():
     for c in cases.load():
         if any(SHELL_CHARS & set(a) for a in c.args):
             raise ValueError("%s: arguments the DOS shell would take" % c.name)
-        yield Case(c.name, kwrun(c.tick, c.args), dos(c.stdout), dos(c.stderr),
-                   c.status, c.file)
+        yield Case(c.name, kwrun(c.tick, c.args), cases.crlf(c.stdout),
+                   cases.crlf(c.stderr), c.status, c.file)
 
 
 def dos_cases():
@@ -107,9 +102,9 @@ def dos_cases():
     for tick, want in ((0, b"zero"), (400, b"zero"), (401, b"one"),
                        (0x1800AF, b"last tick")):
         yield Case("the BIOS count %#x" % tick, kwrun(tick),
-                   dos(b"\n  " + want + b"\n\n"), file=day)
+                   cases.crlf(b"\n  " + want + b"\n\n"), file=day)
 
-    missing = dos(b"kwquotes : can't open file\n")
+    missing = cases.crlf(b"kwquotes : can't open file\n")
 
     def with_txt(d):
         with open(os.path.join(d, "KWQUOTES.TXT"), "wb") as f:
@@ -118,24 +113,24 @@ def dos_cases():
                setup=with_txt)
 
     yield Case("a directory named KWQUOTES", kwrun(1), b"",
-               (missing, dos(b"kwquotes : can't read file\n")), 1,
+               (missing, cases.crlf(b"kwquotes : can't read file\n")), 1,
                setup=directory("KWQUOTES"))
 
     yield Case("standard output open for reading only",
                kwrun(1, flags="-r"), b"",
-               dos(b"kwquote: stdout: write error\n"), 1, file=b"    1 one\n")
+               cases.crlf(b"kwquote: stdout: write error\n"), 1, file=b"    1 one\n")
 
     # More than the core's 1024-byte output buffer and many times the
     # translation's pieces, with line ends on every boundary in turn.
     yield Case("a long quotation", kwrun(3),
-               dos(b"\n" + b"  abc\n" * 300 + b"\n"),
+               cases.crlf(b"\n" + b"  abc\n" * 300 + b"\n"),
                file=b"    3 abc\n" * 300)
 
     # A file of nearly 300 KiB, read through many times the 64 KiB that
     # one segment holds, to the chosen record as the 1200th.
     far = b"    0 " + b"x" * 244 + b"\r\n"
     yield Case("a file much larger than 64 KiB", kwrun(5),
-               dos(b"\n  far\n\n"), file=far * 1199 + b"    5 far\r\n" + far)
+               cases.crlf(b"\n  far\n\n"), file=far * 1199 + b"    5 far\r\n" + far)
 
     # The shell's own redirection, on the running BIOS clock: every number
     # has the same quotation.
@@ -144,7 +139,7 @@ def dos_cases():
                ["\\KWQUOTE.COM > OUT.TXT",
                 "IF ERRORLEVEL 1 ECHO 1> ST.TXT",
                 "IF NOT ERRORLEVEL 1 ECHO 0> ST.TXT"],
-               dos(b"\n  the same\n\n"), None, file=every)
+               cases.crlf(b"\n  the same\n\n"), None, file=every)
 
 
 def collection_cases():
@@ -152,7 +147,7 @@ def collection_cases():
     Linux for the same tick."""
     with open(cases.COLLECTION, "rb") as f:
         lf = f.read()
-    crlf = lf.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+    crlf = cases.crlf(lf)
     for tick in (0, 137, 399, 0x1800AF):
         for form, file in (("", lf), (" with CR LF", crlf)):
             yield Case("the collection%s, tick %#x" % (form, tick), kwrun(tick),
@@ -167,12 +162,12 @@ def fault_cases():
     # the last byte, and not at all. What was written stays, and nothing
     # follows the failure.
     file = b"    3 abc\n" * 300
-    out = dos(b"\n" + b"  abc\n" * 300 + b"\n")
+    out = cases.crlf(b"\n" + b"  abc\n" * 300 + b"\n")
     for n in (0, 1, 1500, len(out) - 1, len(out)):
         failed = n < len(out)
         yield Case("standard output full after %d bytes" % n,
                    kwrun(3, flags="-w %d" % n), out[:n],
-                   dos(b"kwquote: stdout: disk full\n") if failed else b"",
+                   cases.crlf(b"kwquote: stdout: disk full\n") if failed else b"",
                    1 if failed else 0, file=file)
 
     # Reads fail before the quotation, once it has begun, and at the end of
@@ -182,10 +177,11 @@ def fault_cases():
     for n in (0, 100, 8192, len(file)):
         yield Case("reads of KWQUOTES fail after %d bytes" % n,
                    kwrun(0, flags="-e %d" % n), None,
-                   dos(b"kwquotes : can't read file\n"), 1, file=file)
+                   cases.crlf(b"kwquotes : can't read file\n"), 1, file=file)
     yield Case("reads of KWQUOTES would fail after its end",
                kwrun(0, flags="-e %d" % (len(file) + 1)),
-               dos(b"\n" + b"  the quotation goes on\n" * 1000 + b"\n"), file=file)
+               cases.crlf(b"\n" + b"  the quotation goes on\n" * 1000 + b"\n"),
+               file=file)
 
 
 # What kwrun writes in the current directory.
@@ -198,7 +194,7 @@ def image_cases():
     kwrun leaves its files on A:; they are copied into the case's directory
     and deleted, so that no case can see another's."""
     with open(cases.COLLECTION, "rb") as f:
-        collection = dos(f.read())
+        collection = cases.crlf(f.read())
     for tick in (0, 137, 399, 0x1800AF):
         yield Case("from the floppy disk image, tick %#x" % tick,
                    ["A:", "C:\\KWRUN.COM %d A:\\KWQUOTE.COM" % tick, "C:",
@@ -286,7 +282,7 @@ def test_case(drive, run_kwquote, c):
         linux = run_kwquote(c.linux_file, c.tick)
         assert (linux.stderr, linux.returncode) == (b"", 0)
         assert len(linux.stdout) > len(b"\n\n"), "a quotation, not the framing alone"
-        want = dos(linux.stdout)
+        want = cases.crlf(linux.stdout)
     if want is not None:
         assert read(d, "OUT.TXT") == want
     if c.stderr is not None:

@@ -240,7 +240,7 @@ def test_zip_holds_the_program_the_collection_and_the_readme(dist, zips, built, 
     assert files[z.program] == Path(built(z.program)).read_bytes()
     # Text in CR LF line ends, the README with the version.
     collection = Path(cases.COLLECTION).read_bytes()
-    assert files[z.collection] == collection.replace(b"\n", b"\r\n")
+    assert files[z.collection] == cases.crlf(collection)
     readme = files[z.readme].decode("ascii")
     assert "\r\nVersion %s\r\n" % VERSION in readme
     assert "\n" not in readme.replace("\r\n", "")

@@ -33,17 +33,12 @@ SLOW = 120
 ONE = b"    1 one\n"
 
 
-def crlf(text):
-    """What the program writes for `text`: each LF as CR LF."""
-    return text.replace(b"\n", b"\r\n")
-
-
-OPEN_FAILS = (b"", crlf(b"kwquotes : can't open file\n"), 1)
+OPEN_FAILS = (b"", cases.crlf(b"kwquotes : can't open file\n"), 1)
 
 
 def stdout_error(reason):
     """What the program says when its standard output fails."""
-    return crlf(b"kwquote: stdout: " + reason + b"\n")
+    return cases.crlf(b"kwquote: stdout: " + reason + b"\n")
 
 
 def result(got):
@@ -116,7 +111,8 @@ def run_exe(run, wine):
 @pytest.mark.parametrize("case", cases.load(), ids=lambda c: c.name)
 def test_case_table(run_exe, case):
     got = run_exe(case.file, case.tick, *case.args)
-    assert result(got) == (crlf(case.stdout), crlf(case.stderr), case.status)
+    assert result(got) == (cases.crlf(case.stdout), cases.crlf(case.stderr),
+                           case.status)
 
 
 DAY = b"    0 zero\n    1 one\n  239 last\n"
@@ -128,7 +124,7 @@ DAY = b"    0 zero\n    1 one\n  239 last\n"
     (54, b"zero"), (55, b"one"), (cases.MS_PER_DAY - 1, b"last")])
 def test_clock(run_exe, ms, want):
     got = run_exe(DAY, None, at=cases.time_of_ms(ms))
-    assert result(got) == (crlf(b"\n  " + want + b"\n\n"), b"", 0)
+    assert result(got) == (cases.crlf(b"\n  " + want + b"\n\n"), b"", 0)
 
 
 # It counts from local midnight: 55 ms after it in a zone 5:30 ahead of UTC
@@ -137,7 +133,7 @@ def test_clock(run_exe, ms, want):
 def test_clock_local_midnight(run, wine):
     got = run(["env", "TZ=XST-5:30", *wine], files={"kwquotes": DAY},
               at=cases.time_of_ms(55))
-    assert result(got) == (crlf(b"\n  one\n\n"), b"", 0)
+    assert result(got) == (cases.crlf(b"\n  one\n\n"), b"", 0)
 
 
 # Explorer does not show the extension of kwquotes.txt; the program still
@@ -153,7 +149,7 @@ def test_no_file_to_open(run, wine, files, setup):
 # File names on Windows are the same in either case.
 def test_name_in_capitals(run, wine):
     got = run(wine, files={"KWQUOTES": ONE}, tick=1)
-    assert result(got) == (crlf(b"\n  one\n\n"), b"", 0)
+    assert result(got) == (cases.crlf(b"\n  one\n\n"), b"", 0)
 
 
 # A whole buffer of the core's output that is all LFs is twice as long on
@@ -163,7 +159,7 @@ def test_name_in_capitals(run, wine):
     ids=["empty lines", "lines of text"])
 def test_long_quotation(run_exe, record, count, text):
     got = run_exe(record * count, 3)
-    assert result(got) == (crlf(b"\n" + text * count + b"\n"), b"", 0)
+    assert result(got) == (cases.crlf(b"\n" + text * count + b"\n"), b"", 0)
 
 
 def test_stdout_disk_full(run_exe):
@@ -198,8 +194,8 @@ def test_collection(run_exe, run_kwquote, form, tick):
     with open(cases.COLLECTION, "rb") as f:
         shipped = f.read()
     if form == "CR LF":
-        shipped = crlf(shipped)
+        shipped = cases.crlf(shipped)
     linux = run_kwquote(shipped, tick)
     assert result(linux)[1:] == (b"", 0)
     assert len(linux.stdout) > len(b"\n\n"), "a quotation, not the framing alone"
-    assert result(run_exe(shipped, tick)) == (crlf(linux.stdout), b"", 0)
+    assert result(run_exe(shipped, tick)) == (cases.crlf(linux.stdout), b"", 0)
