@@ -4,7 +4,6 @@
 
 #include <errno.h>
 #include <stdio.h>
-#include <string.h>
 
 #include <string>
 #include <vector>
@@ -71,10 +70,7 @@ bool slurp(const sys &s, const char *arg, source &src) {
     src.cut = true;
   }
   if (!ok || got < 0) {
-    // The platform's failed open or read left its reason in errno.
-    int error = errno;
-    fprintf(stderr, "%s: %s: %s%s\n", me.name, src.name.c_str(),
-            ok ? "can't read: " : "", strerror(error));
+    file_failed(me, src.name.c_str(), ok);
     return false;
   }
   return true;

@@ -5,7 +5,6 @@
 #include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
-#include <string.h>
 
 #include "../platform/io.h"
 #include "check.h"
@@ -71,10 +70,7 @@ int check_file(const sys &s, const char *arg, bool quiet) {
   summary sum;
   int got = check(s, arg, r, sum);
   if (got != check_done) {
-    // The platform's failed open or read left its reason in errno.
-    int error = errno;
-    fprintf(stderr, "%s: %s: %s%s\n", me.name, k.name,
-            got == check_cant_read ? "can't read: " : "", strerror(error));
+    file_failed(me, k.name, got == check_cant_read);
     return status_trouble;
   }
   // The check stops at the 1201st record, so a longer file has no count.

@@ -10,6 +10,12 @@ const char *file_name(const char *arg) {
   return arg[0] == '-' && arg[1] == 0 ? "(standard input)" : arg;
 }
 
+void file_failed(const tool &t, const char *name, bool reading) {
+  int error = errno;
+  fprintf(stderr, "%s: %s: %s%s\n", t.name, name, reading ? "can't read: " : "",
+          strerror(error));
+}
+
 void option_error(const tool &t, char **argv) {
   // An unknown long option leaves optopt at 0; a known option with a value
   // that it does not take leaves its own value there.

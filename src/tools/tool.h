@@ -24,6 +24,11 @@ struct tool {
 /// for "-", else `arg` itself.
 const char *file_name(const char *arg);
 
+/// Reports on standard error that the file `name` (as messages name it)
+/// could not be opened, or read when `reading`, for the reason that the
+/// platform's failed call left in errno.
+void file_failed(const tool &t, const char *name, bool reading);
+
 /// Reports the option that getopt_long (run with opterr at 0) has just
 /// refused by returning '?': unknown, or given a value that it does not
 /// take. The usage follows, all on standard error.
