@@ -9,6 +9,30 @@ include_guard(GLOBAL)
 include(ExternalProject)
 include(${CMAKE_CURRENT_LIST_DIR}/failing-test.cmake)
 
+# Runs the commands of a probe one after the other in `dir`, each a list
+# (the program, then its arguments), until one fails. Sets `reason` to what
+# failed, with the program's output, or to nothing when all ran:
+#   cross_probe(reason system dir command...)
+function(cross_probe reason system dir)
+  set(${reason} "" PARENT_SCOPE)
+  # ARGN would run the commands' lists together: each is one argument.
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE 3 ${last})
+    set(command "${ARGV${i}}")
+    execute_process(COMMAND ${command} WORKING_DIRECTORY ${dir}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+      list(GET command 0 program)
+      string(STRIP "${out}" out)
+      if(NOT out)
+        set(out "status ${rc}")
+      endif()
+      set(${reason} "${program} failed on ${system} code: ${out}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 # Says why the program `what` is not built and that configuring with
 # -D`option`=OFF leaves it out, and adds the test `test`, which fails with
 # that reason: a run of the tests never passes without that program's.

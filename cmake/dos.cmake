@@ -34,20 +34,11 @@ extern "C" int start(int32_t t) {
     set(dos_reason "g++, ld or objcopy not found" PARENT_SCOPE)
     return()
   endif()
-  foreach(step
-      "${dos_cxx};${KWQUOTE_DOS_FLAGS};-c;probe.cc;-o;probe.o"
-      "${dos_ld};-m;elf_i386;-e;start;-Ttext=0x100;probe.o;-o;probe.elf"
-      "${dos_objcopy};-O;binary;probe.elf;probe.com")
-    execute_process(COMMAND ${step} WORKING_DIRECTORY ${dir}
-      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-    if(NOT rc EQUAL 0)
-      list(GET step 0 tool)
-      get_filename_component(tool ${tool} NAME)
-      string(STRIP "${out}" out)
-      set(dos_reason "${tool} failed on DOS code: ${out}" PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
+  cross_probe(reason DOS ${dir}
+    "${dos_cxx};${KWQUOTE_DOS_FLAGS};-c;probe.cc;-o;probe.o"
+    "${dos_ld};-m;elf_i386;-e;start;-Ttext=0x100;probe.o;-o;probe.elf"
+    "${dos_objcopy};-O;binary;probe.elf;probe.com")
+  set(dos_reason "${reason}" PARENT_SCOPE)
   set(dos_cxx ${dos_cxx} PARENT_SCOPE)
 endfunction()
 

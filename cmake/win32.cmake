@@ -35,19 +35,10 @@ extern "C" void start() {
       PARENT_SCOPE)
     return()
   endif()
-  execute_process(
-    COMMAND ${win32_cxx} ${KWQUOTE_WIN32_FLAGS} ${KWQUOTE_WIN32_LINK_FLAGS}
-            probe.cc -o probe.exe ${KWQUOTE_WIN32_LIBS}
-    WORKING_DIRECTORY ${dir}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT rc EQUAL 0)
-    string(STRIP "${out}" out)
-    if(NOT out)
-      set(out "status ${rc}")
-    endif()
-    set(win32_reason "${win32_cxx} failed on Windows code: ${out}" PARENT_SCOPE)
-    return()
-  endif()
+  set(link ${win32_cxx} ${KWQUOTE_WIN32_FLAGS} ${KWQUOTE_WIN32_LINK_FLAGS}
+    probe.cc -o probe.exe ${KWQUOTE_WIN32_LIBS})
+  cross_probe(reason Windows ${dir} "${link}")
+  set(win32_reason "${reason}" PARENT_SCOPE)
   set(win32_cxx ${win32_cxx} PARENT_SCOPE)
 endfunction()
 
